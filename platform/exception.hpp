@@ -1,0 +1,16 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// The program's base error, shown in the error box by the application object.
+class Exception : public std::runtime_error {
+ public:
+  explicit Exception(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Raised when a text does not hold a number.
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};

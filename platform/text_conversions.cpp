@@ -1,0 +1,36 @@
+#include "text_conversions.hpp"
+
+#include <charconv>
+#include <cstdio>
+#include <limits>
+
+std::string IntToStr(std::int64_t value) { return std::to_string(value); }
+
+std::int32_t StrToInt(std::string_view text) {
+  const auto fail = [text]() -> EConvertError {
+    return EConvertError("'" + std::string(text) + "' is not a valid integer value");
+  };
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == text.size()) throw fail();
+
+  // Accumulate the magnitude in 64 bits; stop as soon as it leaves the 32-bit range.
+  constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+  std::int64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') throw fail();
+    magnitude = magnitude * 10 + (c - '0');
+    if (magnitude > kLimit) throw fail();
+  }
+  if (!negative && magnitude == kLimit) throw fail();
+  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+std::string FloatToStr(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.15G", value);
+  return buffer;
+}

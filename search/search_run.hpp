@@ -1,0 +1,17 @@
+#pragma once
+
+#include "search/search_window.hpp"
+
+namespace morvane {
+
+// One complete search for what the window shows when it begins. Passes run on
+// up to threadCount threads (at least one); their outcomes reach the window in
+// sign-code order, exactly as if they had run one after another.
+// Returns when every sign code is done or the window's run flag is found false.
+void RunSearch(SearchWindow& window, unsigned threadCount);
+
+// Texts of the result list.
+inline constexpr const char* kClosingLine = "Поиск решений завершён.";
+inline constexpr const char* kInterruptionLine = "Процесс поиска решений прерван.";
+
+}  // namespace morvane

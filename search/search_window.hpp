@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace morvane {
+
+// The four option boxes, taken once when a run begins.
+struct OptionBoxes {
+  bool onePair = false;     // One_Hook_Ch
+  bool twoPairs = false;    // Two_Hooks_Ch
+  bool threePairs = false;  // Three_Hooks_Ch
+  bool factorials = false;  // Use_Factorial_CB
+
+  bool anyBrackets() const { return onePair || twoPairs || threePairs; }
+};
+
+// What the window holds when a run begins.
+struct RunRequest {
+  int rowItem = -1;           // CB_Primer item index
+  std::string rowLabel;       // CB_Primer text, for the header line
+  std::string yearText;       // Year_Ed
+  std::string toleranceText;  // Razb_Ed
+  OptionBoxes options;
+};
+
+// The counters that the run writes as decimal text.
+enum class Counter {
+  SignCombinations,       // Token_St
+  FactorialCombinations,  // Factorial_St
+  Candidates,             // ValCount
+  Placements,             // Hook_Count_St
+  OnePairHits,            // OnePair_ST
+  TwoPairHits,            // TwoPair_ST
+  ThreePairHits,          // Three_Pair_ST
+  FactorialHits,          // Fact_ST
+};
+
+// Everything the search does to the window, in the order the run does it.
+// The run calls these from one thread at a time, but not always the same
+// thread. Texts are UTF-8.
+class SearchWindow {
+ public:
+  virtual ~SearchWindow() = default;
+
+  // Reads the row, the two edits and the option boxes.
+  virtual RunRequest BeginRun() = 0;
+  // Writes a corrected year or tolerance back into its edit.
+  virtual void SetYearText(const std::string& text) = 0;
+  virtual void SetToleranceText(const std::string& text) = 0;
+  virtual void SetCounter(Counter counter, std::int64_t value) = 0;
+  // Appends one line to the result list.
+  virtual void AppendLine(const std::string& line) = 0;
+  // Whether the run is still wanted (the run flag).
+  virtual bool IsRunning() = 0;
+  // After a pass: the 10000-line rule, then the progress bar.
+  virtual void ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) = 0;
+  // After the closing line: the window goes idle and the run flag is cleared.
+  virtual void EndRun() = 0;
+};
+
+}  // namespace morvane
