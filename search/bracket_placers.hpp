@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+namespace morvane {
+
+// The placers turn every '#' of the text into "(" or a blank and every '%'
+// into ")" or a blank in one left-to-right scan. Each pair opens at the first
+// '#' at or after its opening position (and after the pair before it), and
+// closes at the first '%' at or after its closing position that lies more
+// than three positions after its "(": pairs never nest and always enclose two
+// numbers or more. The positions of the brackets placed are written back.
+// The result, the placement code, is the number of brackets placed: twice the
+// number of pairs when the placement is complete.
+
+std::uint8_t PlaceOnePair(char* text, int length, std::uint8_t& openPos1, std::uint8_t& closePos1);
+
+std::uint8_t PlaceTwoPairs(char* text, int length, std::uint8_t& openPos1,
+                           std::uint8_t& closePos1, std::uint8_t& openPos2,
+                           std::uint8_t& closePos2);
+
+std::uint8_t PlaceThreePairs(char* text, int length, std::uint8_t& openPos1,
+                             std::uint8_t& closePos1, std::uint8_t& openPos2,
+                             std::uint8_t& closePos2, std::uint8_t& openPos3,
+                             std::uint8_t& closePos3);
+
+}  // namespace morvane

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "search/candidate_check.hpp"
+#include "search/pass_state.hpp"
+
+namespace morvane {
+
+// Checks the working text once for every factorial mask of the run, each with
+// its marks expanded, reporting with the given row.
+void SweepFactorials(PassState& pass, const CheckRow& row);
+
+}  // namespace morvane

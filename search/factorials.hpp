@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+#include "search/text_buffer.hpp"
+
+namespace morvane {
+
+// Largest n whose factorial FactorialText writes (20! has 19 digits).
+inline constexpr int kLargestFactorialArgument = 20;
+
+// Writes the decimal digits of n! into buffer (no sign, no NUL) and returns
+// their count. The buffer needs 20 bytes. Throws std::out_of_range above 20.
+int FactorialText(char* buffer, std::uint8_t n);
+
+// Replaces every number followed by "!" with the digits of its factorial; the
+// rest of the text moves with it. length counts the NUL; returns the new one.
+// Throws std::length_error if the result would not fit the buffer.
+std::uint8_t ExpandFactorials(TextBuffer& text, std::uint8_t length);
+
+// The j-th factorial slot 'f' from the left becomes "!" when bit
+// (slotCount - 1 - j) of mask is set, else a blank.
+void ApplyFactorialMask(char* text, int length, std::uint32_t mask, std::uint8_t slotCount);
+
+}  // namespace morvane

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "search/expression_evaluator.hpp"
+#include "search/pass_outcome.hpp"
+#include "search/run_settings.hpp"
+#include "search/text_buffer.hpp"
+
+namespace morvane {
+
+// Everything one pass works on; owned by the pass, so passes can run side by side.
+struct PassState {
+  explicit PassState(const RunSettings& settings)
+      : run(settings), length(settings.templateLength) {}
+
+  const RunSettings& run;
+  int length;              // of the template, counting its NUL
+  TextBuffer working{};    // the candidate being built
+  TextBuffer pristine{};   // signs in place, every bracket marker still a marker
+  TextBuffer saved{};      // the text a factorial sweep started from
+  TextBuffer marked{};     // the current candidate with its factorial marks
+  ExpressionEvaluator evaluator;
+  PassOutcome outcome;
+};
+
+}  // namespace morvane

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+#include "search/pass_outcome.hpp"
+#include "search/run_settings.hpp"
+
+namespace morvane {
+
+// The j-th sign slot '$' from the left takes base-4 digit (slotCount - 1 - j)
+// of signCode: 0 "+", 1 "-", 2 "*", 3 "/".
+void SubstituteSigns(char* text, int length, std::uint32_t signCode, std::uint8_t slotCount);
+
+// Builds and checks every candidate of one sign combination: plain, factorial
+// only, or the bracket sections the run's options ask for. Touches nothing
+// but its own state, so passes may run side by side.
+PassOutcome VariantPass(const RunSettings& run, std::uint32_t signCode);
+
+}  // namespace morvane
