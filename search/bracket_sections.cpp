@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <stdexcept>
 
 #include "search/bracket_placers.hpp"
 #include "search/candidate_check.hpp"
@@ -13,13 +12,7 @@ namespace {
 
 using Position = std::uint8_t;
 
-// Sets up a try: the text as it stood after the signs, markers in place.
-// Returns the length as an 8-bit position.
-Position BeginSection(const PassState& pass) {
-  if (pass.length > kLongestPlacementText) throw std::length_error("text too long for placement");
-  return static_cast<Position>(pass.length);
-}
-
+// The text as it stood after the signs, every marker in place.
 char* RestoredText(PassState& pass) {
   std::copy_n(pass.pristine.begin(), pass.length, pass.working.begin());
   ++pass.outcome.placementTries;
@@ -38,7 +31,7 @@ void AcceptPlacement(PassState& pass, const CheckRow& row, const CheckRow& facto
 }  // namespace
 
 void OnePairSection(PassState& pass) {
-  const Position end = BeginSection(pass);
+  const auto end = static_cast<Position>(pass.length);  // pass texts fit 8-bit positions
   const int length = pass.length;
   for (Position open1 = 0; open1 < length; ++open1) {
     for (Position close1 = open1 + 1; close1 < length; ++close1) {
@@ -50,7 +43,7 @@ void OnePairSection(PassState& pass) {
 }
 
 void TwoPairSection(PassState& pass) {
-  const Position end = BeginSection(pass);
+  const auto end = static_cast<Position>(pass.length);  // pass texts fit 8-bit positions
   const int length = pass.length;
   for (Position open1 = 0; open1 < length; ++open1) {
     for (Position close1 = open1; close1 < length; ++close1) {
@@ -68,7 +61,7 @@ void TwoPairSection(PassState& pass) {
 }
 
 void ThreePairSection(PassState& pass) {
-  const Position end = BeginSection(pass);
+  const auto end = static_cast<Position>(pass.length);  // pass texts fit 8-bit positions
   const int length = pass.length;
   for (Position open1 = 0; open1 < length; ++open1) {
     for (Position close1 = open1; close1 < length; ++close1) {

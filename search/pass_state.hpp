@@ -1,5 +1,7 @@
 #pragma once
 
+#include <stdexcept>
+
 #include "search/expression_evaluator.hpp"
 #include "search/pass_outcome.hpp"
 #include "search/run_settings.hpp"
@@ -10,7 +12,9 @@ namespace morvane {
 // Everything one pass works on; owned by the pass, so passes can run side by side.
 struct PassState {
   explicit PassState(const RunSettings& settings)
-      : run(settings), length(settings.templateLength) {}
+      : run(settings), length(settings.templateLength) {
+    if (length > static_cast<int>(kTextBufferSize)) throw std::length_error("template too long");
+  }
 
   const RunSettings& run;
   int length;              // of the template, counting its NUL

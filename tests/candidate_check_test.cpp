@@ -1,0 +1,117 @@
+#include "search/candidate_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "search/exact_value.hpp"
+#include "search/expression_evaluator.hpp"
+
+namespace morvane {
+namespace {
+
+TEST(ExactWholeValue, FollowsTheUsualPrecedence) {
+  struct Case {
+    const char* text;
+    std::optional<std::int32_t> value;
+  };
+  const Case cases[] = {
+      {" 4  +  3   *  2  * 1 ", 10},
+      {"(6 + 5 - 4) / 3 * (2 + 1)", 7},
+      {"(6 / 5) * (4 + 6) - (2 * 1)", 10},
+      {"8 / 4 / 2", 1},  // left to right
+      {"2 - 3 - 4", -5},
+      {"(2 - 3) * 4", -4},
+      {"10 / 4", std::nullopt},  // not whole
+      {" 4  / (3   -  2  - 1)", std::nullopt},  // zero divisor
+      {"2147483647 + 0", 2147483647},
+      {"2147483647 + 1", std::nullopt},  // outside 32 bits
+      {"3628800 * 3628800 / 3628800 / 3628800", 1},
+      {"(1 + 2", std::nullopt},
+      {"1 + x", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExactWholeValue(c.text), c.value) << c.text;
+}
+
+TEST(ExpressionEvaluator, GivesNothingForAFailedEvaluation) {
+  ExpressionEvaluator evaluator;
+  EXPECT_EQ(evaluator.Evaluate(" 4  / (3   -  2  - 1)"), std::nullopt);
+  EXPECT_EQ(evaluator.Evaluate(" 4  +  3   *  2  * 1 "), 10.0);
+  // The parser's double can miss a whole value by an ulp: the exact check decides.
+  const std::optional<double> seven = evaluator.Evaluate("(6 + 5 - 4) / 3 * (2 + 1)");
+  ASSERT_TRUE(seven);
+  EXPECT_NE(*seven, 7.0);
+  EXPECT_TRUE(NearWholeNumberIn(*seven, {7, 7}));
+}
+
+TEST(NearWholeNumberIn, ScreensOnlyValuesNearAWholeNumberInTheWindow) {
+  EXPECT_TRUE(NearWholeNumberIn(10.0, {10, 10}));
+  EXPECT_TRUE(NearWholeNumberIn(9.9999999999999982, {10, 10}));
+  EXPECT_TRUE(NearWholeNumberIn(-3.0, {-5, 0}));
+  EXPECT_FALSE(NearWholeNumberIn(10.5, {8, 12}));
+  EXPECT_FALSE(NearWholeNumberIn(10.001, {10, 10}));
+  EXPECT_FALSE(NearWholeNumberIn(11.0, {8, 10}));
+  EXPECT_FALSE(NearWholeNumberIn(7.0, {8, 10}));
+  EXPECT_FALSE(NearWholeNumberIn(std::numeric_limits<double>::infinity(), {0, 1 << 30}));
+  EXPECT_FALSE(NearWholeNumberIn(std::numeric_limits<double>::quiet_NaN(), {0, 1 << 30}));
+}
+
+// Checks one text the way a section would.
+PassOutcome Check(const char* text, const CheckRow& row, std::int32_t year,
+                  std::int32_t tolerance, const char* marked = "") {
+  RunSettings run;
+  run.targetYear = year;
+  run.tolerance = tolerance;
+  PassState pass(run);
+  std::strcpy(pass.working.data(), text);
+  std::strcpy(pass.marked.data(), marked);
+  CheckCandidate(pass, row);
+  return pass.outcome;
+}
+
+TEST(CheckCandidate, WritesTheResultLineOfItsRow) {
+  struct Case {
+    const char* text;
+    const char* marked;
+    CheckRow row;
+    std::int32_t year, tolerance;
+    const char* line;  // nullptr: no hit
+  };
+  const Case cases[] = {
+      {" 4  +  3   +  2  + 1 ", "", kPlainRow, 10, 0, " :  4  +  3   +  2  + 1  = 10"},
+      {"(24 -  6) /  2  + 1 ", "(4! -  3!) /  2  + 1 ", kOnePairFactorialRow, 10, 0,
+       " !&1() : (4! -  3!) /  2  + 1  = (24 -  6) /  2  + 1  = 10"},
+      {"(6 / 5) * (4 + 6) - (2 * 1)", "", kThreePairRow, 10, 0,
+       " 3() : (6 / 5) * (4 + 6) - (2 * 1) = 10"},
+      {"(6 + 5 - 4) / 3 * (2 + 1)", "", kTwoPairRow, 7, 0,
+       " 2() : (6 + 5 - 4) / 3 * (2 + 1) = 7"},
+      {" 4  -  3   *  2  * 1 ", "", kOnePairRow, 1, 5, "  1() :  4  -  3   *  2  * 1  = -2"},
+      {" 4  / (3   -  2  - 1)", "", kOnePairRow, 0, 0, nullptr},  // zero divisor
+      {"21 / 2", "", kOnePairRow, 10, 2, nullptr},                 // 10.5
+      {"2147483647 + 1", "", kPlainRow, 2020, 2147483647, nullptr},
+      // Plain arrangements may lie above the year, the others below it.
+      {"11", "", kPlainRow, 10, 2, " : 11 = 11"},
+      {"11", "", kFactorialOnlyRow, 10, 2, nullptr},
+      {"8", "8", kFactorialOnlyRow, 10, 2, " ! : 8 = 8 = 8"},
+      {"8", "", kPlainRow, 10, 2, nullptr},
+      // The upper bound of a wide window passes the 32-bit range.
+      {"2147483647", "", kPlainRow, 2020, 2147483647, " : 2147483647 = 2147483647"},
+  };
+  for (const Case& c : cases) {
+    const PassOutcome outcome = Check(c.text, c.row, c.year, c.tolerance, c.marked);
+    EXPECT_EQ(outcome.candidates, 1u) << c.text;
+    if (c.line == nullptr) {
+      EXPECT_TRUE(outcome.hits.empty()) << c.text;
+    } else {
+      ASSERT_EQ(outcome.hits.size(), 1u) << c.text;
+      EXPECT_EQ(outcome.hits[0].text, c.line);
+      EXPECT_EQ(outcome.hits[0].kinds, c.row.hitKinds);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvane
