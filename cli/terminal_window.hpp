@@ -1,0 +1,61 @@
+#pragma once
+
+#include "cli/command_line.hpp"
+#include "search/search_window.hpp"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace morvane {
+
+// The search's window for a terminal: result lines to standard output, every
+// one of them; corrections, the progress bar and the counters to standard error.
+class TerminalWindow : public SearchWindow {
+ public:
+  // stopRequested is set from outside (the Ctrl-C handler); the run stops
+  // after the pass it is on. showProgress draws the bar on standard error.
+  TerminalWindow(const CommandLine& commandLine, const std::atomic<bool>& stopRequested,
+                 bool showProgress);
+
+  RunRequest BeginRun() override;
+  void SetYearText(const std::string& text) override;
+  void SetToleranceText(const std::string& text) override;
+  void SetCounter(Counter counter, std::int64_t value) override;
+  void AppendLine(const std::string& line) override;
+  bool IsRunning() override;
+  void ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) override;
+  void EndRun() override;
+
+  // Whether the run went through every sign code.
+  bool Completed() const { return completed_; }
+  // Takes the progress bar off the screen and writes what is still buffered.
+  void Finish();
+  // The five counter lines, on standard error.
+  void WriteCounters() const;
+
+ private:
+  void EraseBar();
+  void DrawBar(std::int64_t totalVariants, std::int64_t evaluated);
+
+  const CommandLine& commandLine_;
+  const std::atomic<bool>& stopRequested_;
+  const bool showProgress_;
+  // Result lines share the terminal with the bar only when both streams go there.
+  const bool outputOnTerminal_;
+
+  std::array<std::int64_t, 8> counters_{};
+  bool completed_ = false;
+  bool unflushedLines_ = false;
+  std::size_t barWidth_ = 0;  // characters of the bar now on screen, 0 when none
+  std::chrono::steady_clock::time_point lastDraw_{};
+};
+
+// Whether the stream is a terminal.
+bool IsTerminal(std::FILE* stream);
+
+}  // namespace morvane
