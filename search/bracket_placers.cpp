@@ -42,9 +42,8 @@ std::uint8_t PlaceOnePair(char* text, int length, std::uint8_t& openPos1, std::u
   return PlacePairs<1>(text, length, {&openPos1}, {&closePos1});
 }
 
-std::uint8_t PlaceTwoPairs(char* text, int length, std::uint8_t& openPos1,
-                           std::uint8_t& closePos1, std::uint8_t& openPos2,
-                           std::uint8_t& closePos2) {
+std::uint8_t PlaceTwoPairs(char* text, int length, std::uint8_t& openPos1, std::uint8_t& closePos1,
+                           std::uint8_t& openPos2, std::uint8_t& closePos2) {
   return PlacePairs<2>(text, length, {&openPos1, &openPos2}, {&closePos1, &closePos2});
 }
 

@@ -15,9 +15,8 @@ namespace morvane {
 
 std::uint8_t PlaceOnePair(char* text, int length, std::uint8_t& openPos1, std::uint8_t& closePos1);
 
-std::uint8_t PlaceTwoPairs(char* text, int length, std::uint8_t& openPos1,
-                           std::uint8_t& closePos1, std::uint8_t& openPos2,
-                           std::uint8_t& closePos2);
+std::uint8_t PlaceTwoPairs(char* text, int length, std::uint8_t& openPos1, std::uint8_t& closePos1,
+                           std::uint8_t& openPos2, std::uint8_t& closePos2);
 
 std::uint8_t PlaceThreePairs(char* text, int length, std::uint8_t& openPos1,
                              std::uint8_t& closePos1, std::uint8_t& openPos2,

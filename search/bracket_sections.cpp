@@ -69,8 +69,8 @@ void ThreePairSection(PassState& pass) {
         for (Position close2 = open2; close2 < length; ++close2) {
           for (Position open3 = close2; open3 < length; ++open3) {
             for (Position close3 = open3; close3 < length; ++close3) {
-              const std::uint8_t code = PlaceThreePairs(RestoredText(pass), length, open1,
-                                                        close1, open2, close2, open3, close3);
+              const std::uint8_t code = PlaceThreePairs(RestoredText(pass), length, open1, close1,
+                                                        open2, close2, open3, close3);
               if (code == 6) AcceptPlacement(pass, kThreePairRow, kThreePairFactorialRow);
               if (code == 4) open3 = close3 = end;  // no third "(" left
               if (code == 2) open2 = close2 = end;  // no second "(" left

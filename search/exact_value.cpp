@@ -62,8 +62,10 @@ class ExactParser {
       ++at_;
       mpq_class value = Expression();
       SkipBlanks();
-      if (*at_ != ')') failed_ = true;
-      else ++at_;
+      if (*at_ != ')')
+        failed_ = true;
+      else
+        ++at_;
       return value;
     }
     if (*at_ < '0' || *at_ > '9') {

@@ -25,10 +25,10 @@ struct HitLine {
 
 // What one pass over a sign code found.
 struct PassOutcome {
-  std::uint64_t candidates = 0;     // candidate texts evaluated
-  std::uint32_t placements = 0;     // accepted bracket placements (1 for plain kinds)
-  std::uint32_t placementTries = 0; // placer calls of the bracket sections
-  std::vector<HitLine> hits;        // in the order they were found
+  std::uint64_t candidates = 0;      // candidate texts evaluated
+  std::uint32_t placements = 0;      // accepted bracket placements (1 for plain kinds)
+  std::uint32_t placementTries = 0;  // placer calls of the bracket sections
+  std::vector<HitLine> hits;         // in the order they were found
 };
 
 }  // namespace morvane

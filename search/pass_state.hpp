@@ -11,17 +11,16 @@ namespace morvane {
 
 // Everything one pass works on; owned by the pass, so passes can run side by side.
 struct PassState {
-  explicit PassState(const RunSettings& settings)
-      : run(settings), length(settings.templateLength) {
+  explicit PassState(const RunSettings& settings) : run(settings), length(settings.templateLength) {
     if (length > static_cast<int>(kTextBufferSize)) throw std::length_error("template too long");
   }
 
   const RunSettings& run;
-  int length;              // of the template, counting its NUL
-  TextBuffer working{};    // the candidate being built
-  TextBuffer pristine{};   // signs in place, every bracket marker still a marker
-  TextBuffer saved{};      // the text a factorial sweep started from
-  TextBuffer marked{};     // the current candidate with its factorial marks
+  int length;             // of the template, counting its NUL
+  TextBuffer working{};   // the candidate being built
+  TextBuffer pristine{};  // signs in place, every bracket marker still a marker
+  TextBuffer saved{};     // the text a factorial sweep started from
+  TextBuffer marked{};    // the current candidate with its factorial marks
   ExpressionEvaluator evaluator;
   PassOutcome outcome;
 };

@@ -34,8 +34,8 @@ class OutcomeApplier {
     candidates_ += static_cast<std::int64_t>(outcome.candidates);
     window_.SetCounter(Counter::Candidates, candidates_);
     window_.SetCounter(Counter::Placements, outcome.placements);
-    const std::int64_t totalVariants = std::int64_t{outcome.placements} * run_.signCodeCount *
-                                       run_.factorialMaskCount;
+    const std::int64_t totalVariants =
+        std::int64_t{outcome.placements} * run_.signCodeCount * run_.factorialMaskCount;
     if (!window_.IsRunning()) return false;
     window_.ReportProgress(totalVariants, candidates_);
     return true;
@@ -101,25 +101,28 @@ void RunSearch(SearchWindow& window, unsigned threadCount) {
   arena.execute([&] {
     tbb::parallel_pipeline(
         threadCount * kPassesInFlightPerThread,
-        tbb::make_filter<void, std::uint32_t>(
-            tbb::filter_mode::serial_in_order,
-            [&](tbb::flow_control& control) -> std::uint32_t {
-              if (nextSignCode == run.signCodeCount || stopped.load()) {
-                control.stop();
-                return 0;
-              }
-              return nextSignCode++;
-            }) &
-            tbb::make_filter<std::uint32_t, PassOutcome>(
-                tbb::filter_mode::parallel,
-                [&](std::uint32_t signCode) {
-                  // Passes behind a stop are dropped unseen; skip their work.
-                  return stopped.load() ? PassOutcome{} : VariantPass(run, signCode);
-                }) &
-            tbb::make_filter<PassOutcome, void>(
-                tbb::filter_mode::serial_in_order, [&](const PassOutcome& outcome) {
-                  if (!stopped.load() && !applier.Apply(outcome)) stopped.store(true);
-                }));
+        tbb::make_filter<void, std::uint32_t>(tbb::filter_mode::serial_in_order,
+                                              [&](tbb::flow_control& control) -> std::uint32_t {
+                                                if (nextSignCode == run.signCodeCount ||
+                                                    stopped.load()) {
+                                                  control.stop();
+                                                  return 0;
+                                                }
+                                                return nextSignCode++;
+                                              }) &
+            tbb::make_filter<std::uint32_t, PassOutcome>(tbb::filter_mode::parallel,
+                                                         [&](std::uint32_t signCode) {
+                                                           // Passes behind a stop are dropped
+                                                           // unseen; skip their work.
+                                                           return stopped.load()
+                                                                      ? PassOutcome{}
+                                                                      : VariantPass(run, signCode);
+                                                         }) &
+            tbb::make_filter<PassOutcome, void>(tbb::filter_mode::serial_in_order,
+                                                [&](const PassOutcome& outcome) {
+                                                  if (!stopped.load() && !applier.Apply(outcome))
+                                                    stopped.store(true);
+                                                }));
   });
 
   if (stopped.load()) return;

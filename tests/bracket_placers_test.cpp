@@ -52,8 +52,8 @@ TEST(PlaceOnePair, PlacesAtTheFirstMarkersFromThePositionsAndWritesThemBack) {
 TEST(PlaceThreePairs, NeverNestsOrSharesANumber) {
   std::string text = PlusTemplate(4);
   std::uint8_t p[6] = {0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(PlaceThreePairs(text.data(), static_cast<int>(text.size()) + 1, p[0], p[1], p[2],
-                            p[3], p[4], p[5]),
+  EXPECT_EQ(PlaceThreePairs(text.data(), static_cast<int>(text.size()) + 1, p[0], p[1], p[2], p[3],
+                            p[4], p[5]),
             6);
   EXPECT_EQ(text, "(6  +  5 ) + (4   +  3 ) + (2  + 1)");
   const std::vector<int> written(p, p + 6);
@@ -78,20 +78,19 @@ TEST(BracketSections, TryPlacementsInAscendingOrder) {
             (std::vector<std::string>{"(4  +  3 ) +  2  + 1 ", "(4  +  3   +  2) + 1 ",
                                       "(4  +  3   +  2  + 1)", " 4  + (3   +  2) + 1 ",
                                       " 4  + (3   +  2  + 1)", " 4  +  3   + (2  + 1)"}));
-  EXPECT_EQ(PlacementTexts(5, {false, true, false, false}),
-            (std::vector<std::string>{
-                "(5  +  4 ) + (3   +  2) + 1 ", "(5  +  4 ) + (3   +  2  + 1)",
-                "(5  +  4 ) +  3   + (2  + 1)", "(5  +  4   +  3 ) + (2  + 1)",
-                " 5  + (4   +  3 ) + (2  + 1)"}));
+  EXPECT_EQ(
+      PlacementTexts(5, {false, true, false, false}),
+      (std::vector<std::string>{"(5  +  4 ) + (3   +  2) + 1 ", "(5  +  4 ) + (3   +  2  + 1)",
+                                "(5  +  4 ) +  3   + (2  + 1)", "(5  +  4   +  3 ) + (2  + 1)",
+                                " 5  + (4   +  3 ) + (2  + 1)"}));
   EXPECT_EQ(PlacementTexts(3, {false, false, true, false}),
-            (std::vector<std::string>{
-                "(7  +  6 ) + (5   +  4 ) + (3   +  2) + 1 ",
-                "(7  +  6 ) + (5   +  4 ) + (3   +  2  + 1)",
-                "(7  +  6 ) + (5   +  4 ) +  3   + (2  + 1)",
-                "(7  +  6 ) + (5   +  4   +  3 ) + (2  + 1)",
-                "(7  +  6 ) +  5   + (4   +  3 ) + (2  + 1)",
-                "(7  +  6   +  5 ) + (4   +  3 ) + (2  + 1)",
-                " 7  + (6   +  5 ) + (4   +  3 ) + (2  + 1)"}));
+            (std::vector<std::string>{"(7  +  6 ) + (5   +  4 ) + (3   +  2) + 1 ",
+                                      "(7  +  6 ) + (5   +  4 ) + (3   +  2  + 1)",
+                                      "(7  +  6 ) + (5   +  4 ) +  3   + (2  + 1)",
+                                      "(7  +  6 ) + (5   +  4   +  3 ) + (2  + 1)",
+                                      "(7  +  6 ) +  5   + (4   +  3 ) + (2  + 1)",
+                                      "(7  +  6   +  5 ) + (4   +  3 ) + (2  + 1)",
+                                      " 7  + (6   +  5 ) + (4   +  3 ) + (2  + 1)"}));
 }
 
 struct SectionCounts {
@@ -120,19 +119,19 @@ constexpr OptionBoxes kThree{false, false, true, false};
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, PlacementsPerPass,
-    testing::Values(
-        SectionCounts{0, kOne, 45, 55}, SectionCounts{1, kOne, 36, 0},
-        SectionCounts{2, kOne, 28, 0}, SectionCounts{3, kOne, 21, 0},
-        SectionCounts{4, kOne, 15, 0}, SectionCounts{5, kOne, 10, 0},
-        SectionCounts{6, kOne, 6, 10}, SectionCounts{0, kTwo, 210, 384},
-        SectionCounts{1, kTwo, 126, 0}, SectionCounts{2, kTwo, 70, 0},
-        SectionCounts{3, kTwo, 35, 0}, SectionCounts{4, kTwo, 15, 0},
-        SectionCounts{5, kTwo, 5, 0}, SectionCounts{6, kTwo, 1, 47},
-        SectionCounts{0, kThree, 210, 3064}, SectionCounts{1, kThree, 84, 2404},
-        SectionCounts{2, kThree, 28, 1920}, SectionCounts{3, kThree, 7, 1554},
-        SectionCounts{4, kThree, 1, 1269}, SectionCounts{5, kThree, 0, 1043},
-        SectionCounts{6, kThree, 0, 842}, SectionCounts{0, {true, true, true, false}, 465, 0},
-        SectionCounts{6, {true, true, false, false}, 7, 0}));
+    testing::Values(SectionCounts{0, kOne, 45, 55}, SectionCounts{1, kOne, 36, 0},
+                    SectionCounts{2, kOne, 28, 0}, SectionCounts{3, kOne, 21, 0},
+                    SectionCounts{4, kOne, 15, 0}, SectionCounts{5, kOne, 10, 0},
+                    SectionCounts{6, kOne, 6, 10}, SectionCounts{0, kTwo, 210, 384},
+                    SectionCounts{1, kTwo, 126, 0}, SectionCounts{2, kTwo, 70, 0},
+                    SectionCounts{3, kTwo, 35, 0}, SectionCounts{4, kTwo, 15, 0},
+                    SectionCounts{5, kTwo, 5, 0}, SectionCounts{6, kTwo, 1, 47},
+                    SectionCounts{0, kThree, 210, 3064}, SectionCounts{1, kThree, 84, 2404},
+                    SectionCounts{2, kThree, 28, 1920}, SectionCounts{3, kThree, 7, 1554},
+                    SectionCounts{4, kThree, 1, 1269}, SectionCounts{5, kThree, 0, 1043},
+                    SectionCounts{6, kThree, 0, 842},
+                    SectionCounts{0, {true, true, true, false}, 465, 0},
+                    SectionCounts{6, {true, true, false, false}, 7, 0}));
 
 TEST(BracketSections, EndOnTheLongestTextAPassHolds) {
   // Markers at the far end of a full buffer: every loop must step past them.

@@ -24,7 +24,7 @@ TEST(ExactWholeValue, FollowsTheUsualPrecedence) {
       {"8 / 4 / 2", 1},  // left to right
       {"2 - 3 - 4", -5},
       {"(2 - 3) * 4", -4},
-      {"10 / 4", std::nullopt},  // not whole
+      {"10 / 4", std::nullopt},                 // not whole
       {" 4  / (3   -  2  - 1)", std::nullopt},  // zero divisor
       {"2147483647 + 0", 2147483647},
       {"2147483647 + 1", std::nullopt},  // outside 32 bits
@@ -60,8 +60,8 @@ TEST(NearWholeNumberIn, ScreensOnlyValuesNearAWholeNumberInTheWindow) {
 }
 
 // Checks one text the way a section would.
-PassOutcome Check(const char* text, const CheckRow& row, std::int32_t year,
-                  std::int32_t tolerance, const char* marked = "") {
+PassOutcome Check(const char* text, const CheckRow& row, std::int32_t year, std::int32_t tolerance,
+                  const char* marked = "") {
   RunSettings run;
   run.targetYear = year;
   run.tolerance = tolerance;
@@ -86,11 +86,10 @@ TEST(CheckCandidate, WritesTheResultLineOfItsRow) {
        " !&1() : (4! -  3!) /  2  + 1  = (24 -  6) /  2  + 1  = 10"},
       {"(6 / 5) * (4 + 6) - (2 * 1)", "", kThreePairRow, 10, 0,
        " 3() : (6 / 5) * (4 + 6) - (2 * 1) = 10"},
-      {"(6 + 5 - 4) / 3 * (2 + 1)", "", kTwoPairRow, 7, 0,
-       " 2() : (6 + 5 - 4) / 3 * (2 + 1) = 7"},
+      {"(6 + 5 - 4) / 3 * (2 + 1)", "", kTwoPairRow, 7, 0, " 2() : (6 + 5 - 4) / 3 * (2 + 1) = 7"},
       {" 4  -  3   *  2  * 1 ", "", kOnePairRow, 1, 5, "  1() :  4  -  3   *  2  * 1  = -2"},
       {" 4  / (3   -  2  - 1)", "", kOnePairRow, 0, 0, nullptr},  // zero divisor
-      {"21 / 2", "", kOnePairRow, 10, 2, nullptr},                 // 10.5
+      {"21 / 2", "", kOnePairRow, 10, 2, nullptr},                // 10.5
       {"2147483647 + 1", "", kPlainRow, 2020, 2147483647, nullptr},
       // Plain arrangements may lie above the year, the others below it.
       {"11", "", kPlainRow, 10, 2, " : 11 = 11"},

@@ -41,14 +41,12 @@ TEST_P(TemplateOfRow, HasItsLengthAndSlots) {
   EXPECT_EQ(RowItemStartingAt(10 - row.item), row.item);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, TemplateOfRow,
-                         testing::Values(RowCounts{0, 65, 9, 262144, 8, 256},
-                                         RowCounts{1, 57, 8, 65536, 7, 128},
-                                         RowCounts{2, 50, 7, 16384, 6, 64},
-                                         RowCounts{3, 43, 6, 4096, 5, 32},
-                                         RowCounts{4, 36, 5, 1024, 4, 16},
-                                         RowCounts{5, 29, 4, 256, 3, 8},
-                                         RowCounts{6, 22, 3, 64, 2, 4}));
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TemplateOfRow,
+    testing::Values(RowCounts{0, 65, 9, 262144, 8, 256}, RowCounts{1, 57, 8, 65536, 7, 128},
+                    RowCounts{2, 50, 7, 16384, 6, 64}, RowCounts{3, 43, 6, 4096, 5, 32},
+                    RowCounts{4, 36, 5, 1024, 4, 16}, RowCounts{5, 29, 4, 256, 3, 8},
+                    RowCounts{6, 22, 3, 64, 2, 4}));
 
 TEST(LoadTemplate, WritesTheRowWithItsMarkers) {
   EXPECT_EQ(ExpressionTemplate(6), "#4f $ #3f% $ #2% $ 1%");

@@ -29,9 +29,9 @@ TEST(FactorialText, WritesTheDigitsOfTheFactorial) {
     std::uint8_t n;
     const char* digits;
   };
-  for (const Case& c : {Case{0, "1"}, Case{1, "1"}, Case{3, "6"}, Case{4, "24"},
-                        Case{10, "3628800"}, Case{13, "6227020800"},
-                        Case{20, "2432902008176640000"}}) {
+  for (const Case& c :
+       {Case{0, "1"}, Case{1, "1"}, Case{3, "6"}, Case{4, "24"}, Case{10, "3628800"},
+        Case{13, "6227020800"}, Case{20, "2432902008176640000"}}) {
     char buffer[20];
     const int count = FactorialText(buffer, c.n);
     EXPECT_EQ(std::string(buffer, count), c.digits) << int{c.n};
@@ -42,10 +42,10 @@ TEST(FactorialText, WritesTheDigitsOfTheFactorial) {
 
 TEST(ExpandFactorials, ReplacesEachMarkedNumberAndMovesTheRest) {
   EXPECT_EQ(Expanded("(4! -  3!) /  2  + 1 "), "(24 -  6) /  2  + 1 ");
-  EXPECT_EQ(Expanded(" 10! +  9 "), " 3628800 +  9 ");     // both digits of 10
-  EXPECT_EQ(Expanded(" 3! * 2"), " 6 * 2");                 // one shorter
-  EXPECT_EQ(Expanded("4!"), "24");                          // at the very start and end
-  EXPECT_EQ(Expanded(" 4  +  3 "), " 4  +  3 ");            // nothing marked
+  EXPECT_EQ(Expanded(" 10! +  9 "), " 3628800 +  9 ");  // both digits of 10
+  EXPECT_EQ(Expanded(" 3! * 2"), " 6 * 2");             // one shorter
+  EXPECT_EQ(Expanded("4!"), "24");                      // at the very start and end
+  EXPECT_EQ(Expanded(" 4  +  3 "), " 4  +  3 ");        // nothing marked
   EXPECT_EQ(Expanded("5!)+(3!)"), "120)+(6)");
 }
 

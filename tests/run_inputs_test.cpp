@@ -44,12 +44,13 @@ TEST_P(Tolerance, IsCorrectedAndWrittenBack) {
   EXPECT_EQ(tolerance.correctedText, GetParam().writtenBack);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Tolerance,
-    testing::Values(Correction{"0", 0, std::nullopt}, Correction{"5000", 5000, std::nullopt},
-                    Correction{"2147483647", 2147483647, std::nullopt},
-                    Correction{"-7", 7, "7"}, Correction{"x", 0, "0"}, Correction{"", 0, "0"},
-                    Correction{"7 ", 0, "0"}, Correction{"-2147483648", 0, "0"}));
+INSTANTIATE_TEST_SUITE_P(Texts, Tolerance,
+                         testing::Values(Correction{"0", 0, std::nullopt},
+                                         Correction{"5000", 5000, std::nullopt},
+                                         Correction{"2147483647", 2147483647, std::nullopt},
+                                         Correction{"-7", 7, "7"}, Correction{"x", 0, "0"},
+                                         Correction{"", 0, "0"}, Correction{"7 ", 0, "0"},
+                                         Correction{"-2147483648", 0, "0"}));
 
 }  // namespace
 }  // namespace morvane
