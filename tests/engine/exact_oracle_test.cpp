@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@ const ValueCase kValueCases[] = {
     {"720 / 24 / 6", 5, 1},
 };
 
-TEST(ExactValue, FollowsPrecedenceAndRefusesZeroDivisors) {
+TEST(EngineExactValue, FollowsPrecedenceAndRefusesZeroDivisors) {
   for (const ValueCase& c : kValueCases) {
     const std::optional<Fraction> value = ExactValue(c.text);
     ASSERT_EQ(value.has_value(), c.numerator.has_value()) << c.text;
@@ -49,6 +50,8 @@ struct OracleCase {
   std::int64_t year;
   std::int64_t tolerance;
 };
+
+void PrintTo(const OracleCase& c, std::ostream* os) { *os << c.name; }
 
 class AgainstOracle : public ::testing::TestWithParam<OracleCase> {};
 
@@ -81,6 +84,8 @@ std::vector<OracleCase> OracleCases() {
       {"Row7AllBracketsWideWindow", 3,
        {.onePair = true, .twoPairs = true, .threePairs = true}, 20, 20},
       {"Row10PlainWideWindow", 0, {}, 100, 2020},
+      // The year plus the tolerance passes 2^31; the window must not wrap.
+      {"Row10PlainToleranceAtLimit", 0, {}, 2020, 2147483647},
   };
   // The row of five with every combination of the four boxes.
   for (int bits = 0; bits < 16; ++bits) {
@@ -99,11 +104,11 @@ std::vector<OracleCase> OracleCases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, AgainstOracle, ::testing::ValuesIn(OracleCases()),
+INSTANTIATE_TEST_SUITE_P(Engine, AgainstOracle, ::testing::ValuesIn(OracleCases()),
                          [](const auto& info) { return info.param.name; });
 
 // The negative window only means something if it holds negative hits.
-TEST(Oracle, NegativeWindowHoldsNegativeHits) {
+TEST(EngineOracle, NegativeWindowHoldsNegativeHits) {
   const Prediction expected = PredictRun(
       {.firstNumber = 4,
        .boxes = {.onePair = true, .factorials = true},

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace morvane::engine_test {
@@ -35,6 +37,8 @@ struct FirstPassCase {
   std::int64_t factorialCombinations;
   std::int64_t placements;  // also the pass's candidates when factorials are off
 };
+
+void PrintTo(const FirstPassCase& c, std::ostream* os) { *os << c.name; }
 
 const FirstPassCase kFirstPassCases[] = {
     {"Row4Plain", 6, kPlain, 64, 1, 1},
@@ -84,8 +88,16 @@ TEST_P(FirstPass, AnnouncesTheRunAndCountsOnePass) {
   EXPECT_EQ(events.back(), RunningEvent(false));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, FirstPass, ::testing::ValuesIn(kFirstPassCases),
+INSTANTIATE_TEST_SUITE_P(Engine, FirstPass, ::testing::ValuesIn(kFirstPassCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Ten numbers, every box: 465 placements x 4^9 sign codes x 256 masks is
+// far past 2^31, and the progress total must say so.
+TEST(EngineProgress, TotalPastThirtyTwoBits) {
+  const auto window = RunRecorded(MakeRequest(0, "2020", "0", kAllBoxes), kManyThreads, 1);
+  using Progress = std::vector<std::pair<std::int64_t, std::int64_t>>;
+  EXPECT_EQ(window->Progress(), (Progress{{465 * 256, std::int64_t{465} * 262144 * 256}}));
+}
 
 // What the two edits hold, what the run writes back into them (nothing when
 // the text is fine) and the inputs a clean edit would have had.
@@ -98,6 +110,8 @@ struct InputCase {
   const char* cleanYear;
   const char* cleanTolerance;
 };
+
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
 
 const InputCase kInputCases[] = {
     {"YearAboveCap", "2021", "0", "2020", std::nullopt, "2020", "0"},
@@ -145,7 +159,7 @@ TEST_P(InputCorrection, ReachesTheWindowAndTheSearch) {
   EXPECT_EQ(window->HitLines(), clean->HitLines()) << "the corrected values are the ones searched";
 }
 
-INSTANTIATE_TEST_SUITE_P(Edits, InputCorrection, ::testing::ValuesIn(kInputCases),
+INSTANTIATE_TEST_SUITE_P(Engine, InputCorrection, ::testing::ValuesIn(kInputCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Once the flag reads false after a pass, the run returns: no hand-off of
@@ -158,6 +172,8 @@ struct StopCase {
   std::int64_t trueAnswers;
   unsigned threads;
 };
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 const StopCase kStopCases[] = {
     {"Row4PlainAtFirstCheck", 6, kPlain, 0, kManyThreads},
@@ -185,7 +201,7 @@ TEST_P(Stop, EndsRightAfterThePassThatSawTheFlag) {
             0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, Stop, ::testing::ValuesIn(kStopCases),
+INSTANTIATE_TEST_SUITE_P(Engine, Stop, ::testing::ValuesIn(kStopCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

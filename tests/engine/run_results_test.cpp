@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ struct WorkedCase {
   std::int64_t factorialMasks;
   Hits hits;
 };
+
+void PrintTo(const WorkedCase& c, std::ostream* os) { *os << c.name; }
 
 const WorkedCase kWorkedCases[] = {
     {"Row4Plain", 6, "10", kPlain, " : ", 5,
@@ -142,7 +145,7 @@ TEST_P(WorkedRun, FindsExactlyTheseHits) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, WorkedRun, ::testing::ValuesIn(kWorkedCases),
+INSTANTIATE_TEST_SUITE_P(Engine, WorkedRun, ::testing::ValuesIn(kWorkedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The plain arrangement may lie above the year, every other kind only below.
@@ -152,6 +155,8 @@ struct WindowCase {
   OptionBoxes boxes;
   std::set<std::int64_t> values;
 };
+
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 
 const WindowCase kWindowCases[] = {
     {"Plain", kPlain, {10, 11, 12}},
@@ -171,7 +176,7 @@ TEST_P(AcceptanceWindow, Year10Tolerance2) {
   EXPECT_EQ(values, GetParam().values);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, AcceptanceWindow, ::testing::ValuesIn(kWindowCases),
+INSTANTIATE_TEST_SUITE_P(Engine, AcceptanceWindow, ::testing::ValuesIn(kWindowCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

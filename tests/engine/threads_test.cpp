@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace morvane::engine_test {
@@ -15,6 +16,8 @@ struct ThreadCase {
   OptionBoxes boxes;
   unsigned threads;
 };
+
+void PrintTo(const ThreadCase& c, std::ostream* os) { *os << c.name; }
 
 const ThreadCase kThreadCases[] = {
     {"Row4PlainEightThreads", 6, {}, 8},
@@ -34,7 +37,7 @@ TEST_P(Threads, SameEventsAsOneThread) {
   EXPECT_TRUE(SameSequence(many->Events(), single->Events()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, Threads, ::testing::ValuesIn(kThreadCases),
+INSTANTIATE_TEST_SUITE_P(Engine, Threads, ::testing::ValuesIn(kThreadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
