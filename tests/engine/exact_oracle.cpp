@@ -113,7 +113,8 @@ class Evaluator {
       ++pos_;
       return value;
     }
-    if (!std::isdigit(static_cast<unsigned char>(c))) throw std::invalid_argument("number expected");
+    if (!std::isdigit(static_cast<unsigned char>(c)))
+      throw std::invalid_argument("number expected");
     std::int64_t number = 0;
     while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) {
       number = Add(Multiply(number, 10), text_[pos_] - '0');
@@ -301,7 +302,8 @@ class RunPredictor {
     const std::optional<Fraction> value = ExactValue(text.expanded);
     if (!value || value->denominator != 1) return;
     const std::int64_t v = value->numerator;
-    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
+    if (v < std::numeric_limits<std::int32_t>::min() ||
+        v > std::numeric_limits<std::int32_t>::max()) {
       return;
     }
     const std::int64_t low = upperWindow ? input_.target : input_.target - input_.tolerance;

@@ -40,11 +40,9 @@ struct Prediction {
   std::vector<std::string> events;          // every window event after the header line
   std::int64_t candidates = 0;              // texts built
   std::int64_t placementsPerPass = 0;
-  std::array<std::int64_t, 8> counters{};   // last values, indexed by Counter
+  std::array<std::int64_t, 8> counters{};  // last values, indexed by Counter
 
-  std::int64_t Final(Counter counter) const {
-    return counters[static_cast<std::size_t>(counter)];
-  }
+  std::int64_t Final(Counter counter) const { return counters[static_cast<std::size_t>(counter)]; }
 };
 
 Prediction PredictRun(const PredictionInput& input);

@@ -81,8 +81,11 @@ std::vector<OracleCase> OracleCases() {
       {"Row6AllBoxesWideWindow", 4, kAll, 2020, 2020},
       // Values at and below zero, written with their sign.
       {"Row4OnePairFactorialsNegativeWindow", 6, {.onePair = true, .factorials = true}, 2, 5},
-      {"Row7AllBracketsWideWindow", 3,
-       {.onePair = true, .twoPairs = true, .threePairs = true}, 20, 20},
+      {"Row7AllBracketsWideWindow",
+       3,
+       {.onePair = true, .twoPairs = true, .threePairs = true},
+       20,
+       20},
       {"Row10PlainWideWindow", 0, {}, 100, 2020},
       // The year plus the tolerance passes 2^31; the window must not wrap.
       {"Row10PlainToleranceAtLimit", 0, {}, 2020, 2147483647},
@@ -109,12 +112,11 @@ INSTANTIATE_TEST_SUITE_P(Engine, AgainstOracle, ::testing::ValuesIn(OracleCases(
 
 // The negative window only means something if it holds negative hits.
 TEST(EngineOracle, NegativeWindowHoldsNegativeHits) {
-  const Prediction expected = PredictRun(
-      {.firstNumber = 4,
-       .boxes = {.onePair = true, .factorials = true},
-       .target = 2,
-       .tolerance = 5,
-       .trueRunningAnswers = std::nullopt});
+  const Prediction expected = PredictRun({.firstNumber = 4,
+                                          .boxes = {.onePair = true, .factorials = true},
+                                          .target = 2,
+                                          .tolerance = 5,
+                                          .trueRunningAnswers = std::nullopt});
   int negative = 0;
   for (const std::string& line : expected.lines) {
     negative += line.rfind(" = -") != std::string::npos ? 1 : 0;

@@ -17,14 +17,22 @@ namespace morvane::engine_test {
 
 inline const char* CounterName(Counter counter) {
   switch (counter) {
-    case Counter::SignCombinations: return "SignCombinations";
-    case Counter::FactorialCombinations: return "FactorialCombinations";
-    case Counter::Candidates: return "Candidates";
-    case Counter::Placements: return "Placements";
-    case Counter::OnePairHits: return "OnePairHits";
-    case Counter::TwoPairHits: return "TwoPairHits";
-    case Counter::ThreePairHits: return "ThreePairHits";
-    case Counter::FactorialHits: return "FactorialHits";
+    case Counter::SignCombinations:
+      return "SignCombinations";
+    case Counter::FactorialCombinations:
+      return "FactorialCombinations";
+    case Counter::Candidates:
+      return "Candidates";
+    case Counter::Placements:
+      return "Placements";
+    case Counter::OnePairHits:
+      return "OnePairHits";
+    case Counter::TwoPairHits:
+      return "TwoPairHits";
+    case Counter::ThreePairHits:
+      return "ThreePairHits";
+    case Counter::FactorialHits:
+      return "FactorialHits";
   }
   return "?";
 }
@@ -121,9 +129,7 @@ class RecordingWindow final : public SearchWindow {
   const std::vector<std::string>& Events() const { return events_; }
   const std::vector<std::string>& Lines() const { return lines_; }
   // (evaluated, total) of every ReportProgress, in order.
-  const std::vector<std::pair<std::int64_t, std::int64_t>>& Progress() const {
-    return progress_;
-  }
+  const std::vector<std::pair<std::int64_t, std::int64_t>>& Progress() const { return progress_; }
   // The counter's last value, or nothing when the run never set it.
   std::optional<std::int64_t> LastCounter(Counter counter) const {
     return counters_[static_cast<std::size_t>(counter)];

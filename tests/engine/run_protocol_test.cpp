@@ -54,7 +54,11 @@ const FirstPassCase kFirstPassCases[] = {
     {"Row10OnePair", 0, {.onePair = true}, 262144, 1, 45},
     {"Row10TwoPairs", 0, {.twoPairs = true}, 262144, 1, 210},
     {"Row10OneAndTwoPairs", 0, {.onePair = true, .twoPairs = true}, 262144, 1, 255},
-    {"Row10AllBrackets", 0, {.onePair = true, .twoPairs = true, .threePairs = true}, 262144, 1,
+    {"Row10AllBrackets",
+     0,
+     {.onePair = true, .twoPairs = true, .threePairs = true},
+     262144,
+     1,
      465},
 };
 
@@ -186,7 +190,8 @@ class Stop : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(Stop, EndsRightAfterThePassThatSawTheFlag) {
   const StopCase& c = GetParam();
-  const auto window = RunRecorded(MakeRequest(c.item, "10", "0", c.boxes), c.threads, c.trueAnswers);
+  const auto window =
+      RunRecorded(MakeRequest(c.item, "10", "0", c.boxes), c.threads, c.trueAnswers);
   const Prediction expected = PredictRun({.firstNumber = 10 - c.item,
                                           .boxes = c.boxes,
                                           .target = 10,

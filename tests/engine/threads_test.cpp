@@ -22,8 +22,10 @@ void PrintTo(const ThreadCase& c, std::ostream* os) { *os << c.name; }
 const ThreadCase kThreadCases[] = {
     {"Row4PlainEightThreads", 6, {}, 8},
     {"Row4PlainZeroMeansOne", 6, {}, 0},
-    {"Row6AllBoxesEightThreads", 4,
-     {.onePair = true, .twoPairs = true, .threePairs = true, .factorials = true}, 8},
+    {"Row6AllBoxesEightThreads",
+     4,
+     {.onePair = true, .twoPairs = true, .threePairs = true, .factorials = true},
+     8},
 };
 
 class Threads : public ::testing::TestWithParam<ThreadCase> {};
