@@ -24,6 +24,7 @@ bool NearWholeNumberIn(double value, const AcceptanceWindow& window) {
 
 void CheckCandidate(PassState& pass, const CheckRow& row) {
   const char* text = pass.working.data();
+  if (pass.observer != nullptr) pass.observer->Observe(text);
   const std::optional<double> screened = pass.evaluator.Evaluate(text);
   ++pass.outcome.candidates;
   if (!screened) return;  // a zero divisor is never a hit

@@ -9,6 +9,14 @@
 
 namespace morvane {
 
+// Sees every candidate text just before it is evaluated (for tools that
+// need the texts themselves, such as benchmarks).
+class CandidateObserver {
+ public:
+  virtual ~CandidateObserver() = default;
+  virtual void Observe(const char* text) = 0;
+};
+
 // Everything one pass works on; owned by the pass, so passes can run side by side.
 struct PassState {
   explicit PassState(const RunSettings& settings) : run(settings), length(settings.templateLength) {
@@ -23,6 +31,7 @@ struct PassState {
   TextBuffer marked{};    // the current candidate with its factorial marks
   ExpressionEvaluator evaluator;
   PassOutcome outcome;
+  CandidateObserver* observer = nullptr;
 };
 
 }  // namespace morvane

@@ -28,8 +28,10 @@ void SubstituteSigns(char* text, int length, std::uint32_t signCode, std::uint8_
   }
 }
 
-PassOutcome VariantPass(const RunSettings& run, std::uint32_t signCode) {
+PassOutcome VariantPass(const RunSettings& run, std::uint32_t signCode,
+                        CandidateObserver* observer) {
   PassState pass(run);
+  pass.observer = observer;
   char* text = pass.working.data();
   const int length = pass.length;
   std::copy_n(run.templateText.begin(), length, pass.working.begin());

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "search/pass_outcome.hpp"
+#include "search/pass_state.hpp"
 #include "search/run_settings.hpp"
 
 namespace morvane {
@@ -14,6 +15,7 @@ void SubstituteSigns(char* text, int length, std::uint32_t signCode, std::uint8_
 // Builds and checks every candidate of one sign combination: plain, factorial
 // only, or the bracket sections the run's options ask for. Touches nothing
 // but its own state, so passes may run side by side.
-PassOutcome VariantPass(const RunSettings& run, std::uint32_t signCode);
+PassOutcome VariantPass(const RunSettings& run, std::uint32_t signCode,
+                        CandidateObserver* observer = nullptr);
 
 }  // namespace morvane
