@@ -1,0 +1,43 @@
+#include "controls.hpp"
+
+#include <QSignalBlocker>
+#include <QTextBlock>
+
+#include <algorithm>
+#include <limits>
+
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {}
+
+void TMemo::AppendLine(const std::string& line) { appendPlainText(FromUtf8(line)); }
+
+int TMemo::LineCount() const { return document()->isEmpty() ? 0 : document()->blockCount(); }
+
+void TMemo::Clear() { clear(); }
+
+void TMemo::mouseDoubleClickEvent(QMouseEvent* event) {
+  QPlainTextEdit::mouseDoubleClickEvent(event);
+  emit doubleClicked();
+}
+
+void TComboBox::SetItemIndex(int index) {
+  const QSignalBlocker blocker(this);
+  setCurrentIndex(index);
+}
+
+void TProgressBar::SetProgress(std::int64_t max, std::int64_t position) {
+  constexpr std::int64_t kLimit = std::numeric_limits<int>::max();
+  max = std::max<std::int64_t>(max, 0);
+  int shift = 0;
+  while ((max >> shift) > kLimit) ++shift;
+  const auto scaledMax = static_cast<int>(max >> shift);
+  const auto scaledPosition = static_cast<int>(std::clamp<std::int64_t>(position, 0, max) >> shift);
+  // A bar whose maximum is 0 would turn into a busy indicator: show it empty.
+  setMaximum(std::max(scaledMax, 1));
+  setValue(scaledMax == 0 ? 0 : std::min(scaledPosition, scaledMax));
+}

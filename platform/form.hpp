@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+
+class QCloseEvent;
+
+// What closing a form does with it.
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+// A top-level window. Derived forms run their creation handler at the end of
+// their constructor and their destruction handler in their destructor.
+class TForm : public QWidget {
+ public:
+  explicit TForm(QWidget* parent = nullptr) : QWidget(parent) {}
+
+  // Fixes the client area, so the window cannot be resized.
+  void SetClientSize(int width, int height) { setFixedSize(width, height); }
+
+ protected:
+  // The close event; action starts as caHide. caNone keeps the window open.
+  virtual void DoClose(TCloseAction& action) { (void)action; }
+
+  void closeEvent(QCloseEvent* event) override;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <thread>
+
+// A thread object created suspended: Start runs Execute on a new thread.
+// Synchronize hands a call to the application's main thread and waits for it;
+// it may be called from any thread, not only from a TThread. Destroying the
+// object requests the stop and waits for the thread; a main thread that waits
+// keeps carrying out the synchronised calls queued meanwhile, so a thread
+// blocked in Synchronize can always finish.
+class TThread {
+ public:
+  explicit TThread(bool createSuspended = true);
+  virtual ~TThread();
+  TThread(const TThread&) = delete;
+  TThread& operator=(const TThread&) = delete;
+
+  // Begins Execute on its own thread; only once.
+  void Start();
+  // Sets the stop request; Execute decides when to honour it.
+  void Terminate() { terminated_.store(true); }
+  bool Terminated() const { return terminated_.load(); }
+  // Waits until Execute has returned (see the class comment).
+  void WaitFor();
+  // The error that escaped Execute, if any.
+  std::exception_ptr FatalException() const { return fatalException_; }
+
+  // Runs call on the main thread and returns when it has run there. An error
+  // it throws is thrown again in the caller. On the main thread it runs at once.
+  static void Synchronize(const std::function<void()>& call);
+  // Carries out the synchronised calls queued so far; main thread only.
+  // Returns whether it ran any.
+  static bool CheckSynchronize();
+  static bool IsMainThread();
+
+  // Derived classes whose Execute uses their own members must call
+  // Terminate() and WaitFor() in their destructor, before those members go.
+
+ protected:
+  virtual void Execute() = 0;
+
+ private:
+  void Run();
+
+  std::thread thread_;
+  std::atomic<bool> terminated_{false};
+  std::atomic<bool> finished_{false};
+  std::exception_ptr fatalException_;
+};

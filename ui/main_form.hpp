@@ -1,0 +1,86 @@
+#pragma once
+
+// Data flow: the row list names a template; a start click turns the window
+// to running and sets Running; the worker (vych_thread) sees the flag and
+// calls RunSearch, which takes the row, the inputs and the option boxes once
+// (BeginRun), runs the passes on every core and hands their hits, counters
+// and progress back here in sign-code order through the SearchWindow calls,
+// each carried out on the window's thread.
+
+#include "platform/critical_section.hpp"
+#include "platform/form.hpp"
+#include "search/search_window.hpp"
+#include "search/text_buffer.hpp"
+#include "ui_MainForm.h"
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+
+class vych_thread;
+
+class TMainForm : public TForm, public Ui_TMainForm, public morvane::SearchWindow {
+ public:
+  explicit TMainForm(QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // Window operations, on the window's thread.
+  void SetRunState(bool running);
+  void ShowProgress();
+  void LimitMemo();
+
+  // Event handlers.
+  void StartButtonClick(QObject* Sender);
+  void MemoDblClick(QObject* Sender);
+  void CB_PrimerChange(QObject* Sender);
+  void FormCreate(QObject* Sender);
+  void FormClose(QObject* Sender, TCloseAction& Action);
+  void FormDestroy(QObject* Sender);
+
+  // Shared state. The run works on its own copy of the template; the
+  // window's copy follows the row list, and the run's start reloads it.
+  std::unique_ptr<vych_thread> SearchThread;
+  std::atomic<bool> Running{false};
+  std::unique_ptr<TCriticalSection> StartLock;
+  std::int64_t TotalVariants = 0;
+  std::int64_t EvaluatedShown = 0;
+  std::uint16_t TemplateLength = 0;
+  morvane::TextBuffer TemplateText{};
+  // Derived from the boxes by the start click; the run derives its own
+  // from the boxes it takes in BeginRun.
+  bool FactorialOnlyPass = false;
+  bool PlainPass = false;
+
+  // The window as the search sees it; callable from any thread.
+  morvane::RunRequest BeginRun() override;
+  void SetYearText(const std::string& text) override;
+  void SetToleranceText(const std::string& text) override;
+  void SetCounter(morvane::Counter counter, std::int64_t value) override;
+  void AppendLine(const std::string& line) override;
+  bool IsRunning() override;
+  void ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) override;
+  void EndRun() override;
+
+  // The worker begins a run for the latest start click (any thread).
+  void NoteRunStart() { runStart_.store(startCount_.load()); }
+  // An error escaped a run (window's thread): the window goes back to idle
+  // and the error box shows the error once the current call has returned.
+  void RunFailed(std::exception_ptr error);
+
+ protected:
+  void DoClose(TCloseAction& action) override;
+
+ private:
+  void PlaceOnScreen();
+  // Whether a start click came after the one that the current run answers:
+  // that run was stopped, and what it still sends must not undo the new start.
+  bool RunIsStale() const { return runStart_.load() != startCount_.load(); }
+
+  std::atomic<std::uint64_t> startCount_{0};  // start clicks so far
+  std::atomic<std::uint64_t> runStart_{0};    // the start click of the current run
+};
+
+// The program's main window, set by the application when it creates it.
+extern TMainForm* MainForm;
