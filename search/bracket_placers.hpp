@@ -1,8 +1,20 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace morvane {
+
+// The '#' and '%' markers of a text, in ascending order of position.
+struct BracketMarkers {
+  int count = 0;
+  std::array<std::uint8_t, 256> positions{};
+  std::array<bool, 256> opening{};  // '#' rather than '%'
+};
+
+// Finds the markers in positions 0 to length - 1. Throws std::length_error
+// for a length above 256, whose positions no longer fit 8 bits.
+BracketMarkers FindBracketMarkers(const char* text, int length);
 
 // The placers turn every '#' of the text into "(" or a blank and every '%'
 // into ")" or a blank in one left-to-right scan. Each pair opens at the first
@@ -19,6 +31,21 @@ std::uint8_t PlaceTwoPairs(char* text, int length, std::uint8_t& openPos1, std::
                            std::uint8_t& openPos2, std::uint8_t& closePos2);
 
 std::uint8_t PlaceThreePairs(char* text, int length, std::uint8_t& openPos1,
+                             std::uint8_t& closePos1, std::uint8_t& openPos2,
+                             std::uint8_t& closePos2, std::uint8_t& openPos3,
+                             std::uint8_t& closePos3);
+
+// The same scans over markers found beforehand: the text's marker positions
+// are rewritten whatever they hold, so a text only needs restoring when
+// something other than a placer has changed it.
+std::uint8_t PlaceOnePair(char* text, const BracketMarkers& markers, std::uint8_t& openPos1,
+                          std::uint8_t& closePos1);
+
+std::uint8_t PlaceTwoPairs(char* text, const BracketMarkers& markers, std::uint8_t& openPos1,
+                           std::uint8_t& closePos1, std::uint8_t& openPos2,
+                           std::uint8_t& closePos2);
+
+std::uint8_t PlaceThreePairs(char* text, const BracketMarkers& markers, std::uint8_t& openPos1,
                              std::uint8_t& closePos1, std::uint8_t& openPos2,
                              std::uint8_t& closePos2, std::uint8_t& openPos3,
                              std::uint8_t& closePos3);

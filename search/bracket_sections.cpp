@@ -12,46 +12,67 @@ namespace {
 
 using Position = std::uint8_t;
 
-// The text as it stood after the signs, every marker in place.
-char* RestoredText(PassState& pass) {
-  std::copy_n(pass.pristine.begin(), pass.length, pass.working.begin());
-  ++pass.outcome.placementTries;
-  return pass.working.data();
-}
-
-void AcceptPlacement(PassState& pass, const CheckRow& row, const CheckRow& factorialRow) {
-  ++pass.outcome.placements;
-  if (pass.run.options.factorials) {
-    SweepFactorials(pass, factorialRow);
-  } else {
-    CheckCandidate(pass, row);
+// A section's placements: the markers of the pass's text, and a working text
+// that is the pristine one wherever no placer writes.
+class Placements {
+ public:
+  explicit Placements(PassState& pass)
+      : pass_(pass), markers_(FindBracketMarkers(pass.pristine.data(), pass.length)) {
+    Restore();
   }
-}
+
+  const BracketMarkers& markers() const { return markers_; }
+  Position end() const { return static_cast<Position>(pass_.length); }  // pass texts fit 8 bits
+
+  char* TryText() {
+    ++pass_.outcome.placementTries;
+    return pass_.working.data();
+  }
+
+  void Accept(const CheckRow& row, const CheckRow& factorialRow) {
+    ++pass_.outcome.placements;
+    if (pass_.run.options.factorials) {
+      SweepFactorials(pass_, factorialRow);
+      Restore();  // the sweep left an expanded text behind
+    } else {
+      CheckCandidate(pass_, row);
+    }
+  }
+
+ private:
+  void Restore() { std::copy_n(pass_.pristine.begin(), pass_.length, pass_.working.begin()); }
+
+  PassState& pass_;
+  const BracketMarkers markers_;
+};
 
 }  // namespace
 
 void OnePairSection(PassState& pass) {
-  const auto end = static_cast<Position>(pass.length);  // pass texts fit 8-bit positions
+  Placements placements(pass);
+  const Position end = placements.end();
   const int length = pass.length;
   for (Position open1 = 0; open1 < length; ++open1) {
     for (Position close1 = open1 + 1; close1 < length; ++close1) {
-      const std::uint8_t code = PlaceOnePair(RestoredText(pass), length, open1, close1);
-      if (code == 2) AcceptPlacement(pass, kOnePairRow, kOnePairFactorialRow);
+      const std::uint8_t code =
+          PlaceOnePair(placements.TryText(), placements.markers(), open1, close1);
+      if (code == 2) placements.Accept(kOnePairRow, kOnePairFactorialRow);
       if (code == 0) open1 = close1 = end;  // no "(" left: both loops end
     }
   }
 }
 
 void TwoPairSection(PassState& pass) {
-  const auto end = static_cast<Position>(pass.length);  // pass texts fit 8-bit positions
+  Placements placements(pass);
+  const Position end = placements.end();
   const int length = pass.length;
   for (Position open1 = 0; open1 < length; ++open1) {
     for (Position close1 = open1; close1 < length; ++close1) {
       for (Position open2 = close1; open2 < length; ++open2) {
         for (Position close2 = open2; close2 < length; ++close2) {
-          const std::uint8_t code =
-              PlaceTwoPairs(RestoredText(pass), length, open1, close1, open2, close2);
-          if (code == 4) AcceptPlacement(pass, kTwoPairRow, kTwoPairFactorialRow);
+          const std::uint8_t code = PlaceTwoPairs(placements.TryText(), placements.markers(), open1,
+                                                  close1, open2, close2);
+          if (code == 4) placements.Accept(kTwoPairRow, kTwoPairFactorialRow);
           if (code == 2) open2 = close2 = end;  // no second "(" left
           if (code == 0) open1 = close1 = end;  // no first "(" left
         }
@@ -61,7 +82,8 @@ void TwoPairSection(PassState& pass) {
 }
 
 void ThreePairSection(PassState& pass) {
-  const auto end = static_cast<Position>(pass.length);  // pass texts fit 8-bit positions
+  Placements placements(pass);
+  const Position end = placements.end();
   const int length = pass.length;
   for (Position open1 = 0; open1 < length; ++open1) {
     for (Position close1 = open1; close1 < length; ++close1) {
@@ -69,9 +91,10 @@ void ThreePairSection(PassState& pass) {
         for (Position close2 = open2; close2 < length; ++close2) {
           for (Position open3 = close2; open3 < length; ++open3) {
             for (Position close3 = open3; close3 < length; ++close3) {
-              const std::uint8_t code = PlaceThreePairs(RestoredText(pass), length, open1, close1,
-                                                        open2, close2, open3, close3);
-              if (code == 6) AcceptPlacement(pass, kThreePairRow, kThreePairFactorialRow);
+              const std::uint8_t code =
+                  PlaceThreePairs(placements.TryText(), placements.markers(), open1, close1, open2,
+                                  close2, open3, close3);
+              if (code == 6) placements.Accept(kThreePairRow, kThreePairFactorialRow);
               if (code == 4) open3 = close3 = end;  // no third "(" left
               if (code == 2) open2 = close2 = end;  // no second "(" left
               if (code == 0) open1 = close1 = end;  // no first "(" left

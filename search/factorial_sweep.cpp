@@ -9,12 +9,13 @@ namespace morvane {
 
 void SweepFactorials(PassState& pass, const CheckRow& row) {
   const int length = pass.length;
-  std::copy_n(pass.working.begin(), length, pass.saved.begin());
+  // The marked text starts as the text the sweep found; each mask rewrites
+  // only its slots, and the expansion writes the candidate into the working text.
+  std::copy_n(pass.working.begin(), length, pass.marked.begin());
+  const FactorialSlots slots = FindFactorialSlots(pass.marked.data(), length);
   for (std::uint32_t mask = 0; mask < pass.run.factorialMaskCount; ++mask) {
-    std::copy_n(pass.saved.begin(), length, pass.working.begin());
-    ApplyFactorialMask(pass.working.data(), length, mask, pass.run.factorialSlotCount);
-    std::copy_n(pass.working.begin(), length, pass.marked.begin());
-    ExpandFactorials(pass.working, static_cast<std::uint8_t>(length));
+    ApplyFactorialMask(pass.marked.data(), slots, mask, pass.run.factorialSlotCount);
+    ExpandFactorials(pass.marked.data(), static_cast<std::uint8_t>(length), pass.working);
     CheckCandidate(pass, row);
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "search/text_buffer.hpp"
@@ -18,8 +19,21 @@ int FactorialText(char* buffer, std::uint8_t n);
 // Throws std::length_error if the result would not fit the buffer.
 std::uint8_t ExpandFactorials(TextBuffer& text, std::uint8_t length);
 
-// The j-th factorial slot 'f' from the left becomes "!" when bit
-// (slotCount - 1 - j) of mask is set, else a blank.
-void ApplyFactorialMask(char* text, int length, std::uint32_t mask, std::uint8_t slotCount);
+// The same, writing the expanded text into expanded and leaving text as it is.
+std::uint8_t ExpandFactorials(const char* text, std::uint8_t length, TextBuffer& expanded);
+
+// Positions of the factorial slots 'f' of a text, from the left.
+struct FactorialSlots {
+  int count = 0;
+  std::array<std::uint8_t, kTextBufferSize> positions{};
+};
+
+// Finds the 'f' in positions 0 to length - 1 (length at most kTextBufferSize).
+FactorialSlots FindFactorialSlots(const char* text, int length);
+
+// The j-th slot from the left becomes "!" when bit (slotCount - 1 - j) of
+// mask is set, else a blank.
+void ApplyFactorialMask(char* text, const FactorialSlots& slots, std::uint32_t mask,
+                        std::uint8_t slotCount);
 
 }  // namespace morvane

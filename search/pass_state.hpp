@@ -27,7 +27,6 @@ struct PassState {
   int length;             // of the template, counting its NUL
   TextBuffer working{};   // the candidate being built
   TextBuffer pristine{};  // signs in place, every bracket marker still a marker
-  TextBuffer saved{};     // the text a factorial sweep started from
   TextBuffer marked{};    // the current candidate with its factorial marks
   ExpressionEvaluator evaluator;
   PassOutcome outcome;

@@ -75,7 +75,8 @@ TEST(ApplyFactorialMask, GivesTheLeftmostSlotTheTopBit) {
   for (const Case& c : {Case{0, " 4  /  3   +  2  * 1 "}, Case{1, " 4  /  3!  +  2  * 1 "},
                         Case{2, " 4! /  3   +  2  * 1 "}, Case{3, " 4! /  3!  +  2  * 1 "}}) {
     std::string text = " 4f /  3f  +  2  * 1 ";
-    ApplyFactorialMask(text.data(), static_cast<int>(text.size()), c.mask, 2);
+    const FactorialSlots slots = FindFactorialSlots(text.data(), static_cast<int>(text.size()));
+    ApplyFactorialMask(text.data(), slots, c.mask, 2);
     EXPECT_EQ(text, c.marked) << c.mask;
   }
 }
