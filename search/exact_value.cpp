@@ -1,97 +1,220 @@
 #include "search/exact_value.hpp"
 
+#include <cstdint>
+#include <numeric>
+
 #include <gmpxx.h>
 
 namespace morvane {
 namespace {
 
+// Fractions of 64-bit integers in lowest terms: exact until a step overflows,
+// which almost no candidate does. Portable checked arithmetic is left to GMP.
+#if defined(__GNUC__) || defined(__clang__)
+struct SmallFraction {
+  std::int64_t numerator = 0;
+  std::int64_t denominator = 1;  // positive
+};
+
+class SmallArithmetic {
+ public:
+  using Value = SmallFraction;
+
+  bool overflowed() const { return overflowed_; }
+
+  Value FromDigit(const Value& value, int digit) {
+    Value result;
+    if (__builtin_mul_overflow(value.numerator, 10, &result.numerator) ||
+        __builtin_add_overflow(result.numerator, digit, &result.numerator)) {
+      overflowed_ = true;
+    }
+    return Checked(result);
+  }
+  bool IsZero(const Value& value) const { return value.numerator == 0; }
+
+  Value Add(const Value& a, const Value& b) { return Sum(a, b, 1); }
+  Value Subtract(const Value& a, const Value& b) { return Sum(a, b, -1); }
+
+  Value Multiply(const Value& a, const Value& b) {
+    const std::int64_t g1 = std::gcd(a.numerator, b.denominator);
+    const std::int64_t g2 = std::gcd(b.numerator, a.denominator);
+    Value result;
+    if (__builtin_mul_overflow(a.numerator / (g1 ? g1 : 1), b.numerator / (g2 ? g2 : 1),
+                               &result.numerator) ||
+        __builtin_mul_overflow(a.denominator / (g2 ? g2 : 1), b.denominator / (g1 ? g1 : 1),
+                               &result.denominator)) {
+      overflowed_ = true;
+      return {};
+    }
+    return Checked(result);
+  }
+
+  // b is not zero.
+  Value Divide(const Value& a, const Value& b) {
+    Value inverse{b.denominator, b.numerator};
+    if (inverse.denominator < 0) {
+      if (__builtin_mul_overflow(inverse.numerator, -1, &inverse.numerator) ||
+          __builtin_mul_overflow(inverse.denominator, -1, &inverse.denominator)) {
+        overflowed_ = true;
+        return {};
+      }
+    }
+    return Multiply(a, inverse);
+  }
+
+  static std::optional<std::int32_t> WholeValue(const Value& value) {
+    if (value.denominator != 1 || value.numerator < INT32_MIN || value.numerator > INT32_MAX) {
+      return std::nullopt;
+    }
+    return static_cast<std::int32_t>(value.numerator);
+  }
+
+ private:
+  Value Sum(const Value& a, const Value& b, int sign) {
+    const std::int64_t g = std::gcd(a.denominator, b.denominator);
+    std::int64_t left, right, numerator, denominator;
+    if (__builtin_mul_overflow(a.numerator, b.denominator / g, &left) ||
+        __builtin_mul_overflow(b.numerator, a.denominator / g, &right) ||
+        (sign > 0 ? __builtin_add_overflow(left, right, &numerator)
+                  : __builtin_sub_overflow(left, right, &numerator)) ||
+        __builtin_mul_overflow(a.denominator / g, b.denominator, &denominator)) {
+      overflowed_ = true;
+      return {};
+    }
+    const std::int64_t reduce = std::gcd(numerator, denominator);
+    return Checked({numerator / reduce, denominator / reduce});
+  }
+
+  // Keeps every value clear of INT64_MIN, whose magnitude has no 64-bit form.
+  Value Checked(const Value& value) {
+    if (value.numerator == INT64_MIN || value.denominator == INT64_MIN) overflowed_ = true;
+    return value;
+  }
+
+  bool overflowed_ = false;
+};
+#endif
+
+class BigArithmetic {
+ public:
+  using Value = mpq_class;
+
+  static bool overflowed() { return false; }
+
+  static Value FromDigit(const Value& value, int digit) {
+    return Value(value * 10 + static_cast<unsigned long>(digit));
+  }
+  static bool IsZero(const Value& value) { return value == 0; }
+  static Value Add(const Value& a, const Value& b) { return a + b; }
+  static Value Subtract(const Value& a, const Value& b) { return a - b; }
+  static Value Multiply(const Value& a, const Value& b) { return a * b; }
+  static Value Divide(const Value& a, const Value& b) { return a / b; }
+
+  static std::optional<std::int32_t> WholeValue(const Value& value) {
+    if (value.get_den() != 1 || !mpz_fits_sint_p(value.get_num_mpz_t())) return std::nullopt;
+    return static_cast<std::int32_t>(value.get_num().get_si());
+  }
+};
+
 // Recursive descent with the usual precedence: * and / before + and -, left to
 // right, brackets first.
+template <class Arithmetic>
 class ExactParser {
  public:
+  using Value = typename Arithmetic::Value;
+
   explicit ExactParser(const char* text) : at_(text) {}
 
-  std::optional<mpq_class> Parse() {
-    mpq_class value = Expression();
+  // Nothing for a malformed text or a zero divisor.
+  std::optional<Value> Parse() {
+    Value value = Expression();
     SkipBlanks();
     if (failed_ || *at_ != '\0') return std::nullopt;
     return value;
   }
+
+  bool overflowed() const { return arithmetic_.overflowed(); }
 
  private:
   void SkipBlanks() {
     while (*at_ == ' ') ++at_;
   }
 
-  mpq_class Expression() {
-    mpq_class value = Term();
+  bool Stop() const { return failed_ || arithmetic_.overflowed(); }
+
+  Value Expression() {
+    Value value = Term();
     for (;;) {
       SkipBlanks();
       const char sign = *at_;
-      if (failed_ || (sign != '+' && sign != '-')) return value;
+      if (Stop() || (sign != '+' && sign != '-')) return value;
       ++at_;
-      if (sign == '+') {
-        value += Term();
-      } else {
-        value -= Term();
-      }
+      const Value right = Term();
+      value = sign == '+' ? arithmetic_.Add(value, right) : arithmetic_.Subtract(value, right);
     }
   }
 
-  mpq_class Term() {
-    mpq_class value = Factor();
+  Value Term() {
+    Value value = Factor();
     for (;;) {
       SkipBlanks();
       const char sign = *at_;
-      if (failed_ || (sign != '*' && sign != '/')) return value;
+      if (Stop() || (sign != '*' && sign != '/')) return value;
       ++at_;
-      const mpq_class right = Factor();
+      const Value right = Factor();
       if (sign == '*') {
-        value *= right;
-      } else if (right == 0) {
+        value = arithmetic_.Multiply(value, right);
+      } else if (arithmetic_.IsZero(right)) {
         failed_ = true;
       } else {
-        value /= right;
+        value = arithmetic_.Divide(value, right);
       }
     }
   }
 
-  mpq_class Factor() {
+  Value Factor() {
     SkipBlanks();
     if (*at_ == '(') {
       ++at_;
-      mpq_class value = Expression();
+      Value value = Expression();
       SkipBlanks();
-      if (*at_ != ')')
-        failed_ = true;
-      else
+      if (*at_ == ')') {
         ++at_;
+      } else {
+        failed_ = true;
+      }
       return value;
     }
-    if (*at_ < '0' || *at_ > '9') {
-      failed_ = true;
-      return 0;
-    }
-    mpz_class number;
+    Value number{};
+    if (*at_ < '0' || *at_ > '9') failed_ = true;
     while (*at_ >= '0' && *at_ <= '9') {
-      number = number * 10 + static_cast<unsigned long>(*at_ - '0');
+      number = arithmetic_.FromDigit(number, *at_ - '0');
       ++at_;
     }
-    return mpq_class(number);
+    return number;
   }
 
   const char* at_;
   bool failed_ = false;
+  Arithmetic arithmetic_;
 };
+
+template <class Arithmetic>
+std::optional<std::int32_t> WholeValueOf(const std::optional<typename Arithmetic::Value>& value) {
+  if (!value) return std::nullopt;
+  return Arithmetic::WholeValue(*value);
+}
 
 }  // namespace
 
 std::optional<std::int32_t> ExactWholeValue(const char* text) {
-  const std::optional<mpq_class> value = ExactParser(text).Parse();
-  if (!value || value->get_den() != 1 || !mpz_fits_sint_p(value->get_num_mpz_t())) {
-    return std::nullopt;
-  }
-  return static_cast<std::int32_t>(value->get_num().get_si());
+#if defined(__GNUC__) || defined(__clang__)
+  ExactParser<SmallArithmetic> small(text);
+  const std::optional<SmallFraction> value = small.Parse();
+  if (!small.overflowed()) return WholeValueOf<SmallArithmetic>(value);
+#endif
+  ExactParser<BigArithmetic> big(text);
+  return WholeValueOf<BigArithmetic>(big.Parse());
 }
 
 }  // namespace morvane

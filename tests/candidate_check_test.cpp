@@ -29,6 +29,10 @@ TEST(ExactWholeValue, FollowsTheUsualPrecedence) {
       {"2147483647 + 0", 2147483647},
       {"2147483647 + 1", std::nullopt},  // outside 32 bits
       {"3628800 * 3628800 / 3628800 / 3628800", 1},
+      // Past 64 bits on the way, yet whole in the end.
+      {"3628800 * 3628800 * 3628800 * 6 / 3628800 / 3628800 / 3628800", 6},
+      {"(1 - 3628800 * 3628800 * 3628800) / 7 + 3628800 * 3628800 * 3628800 / 7", std::nullopt},
+      {"99999999999999999999 - 99999999999999999998", 1},
       {"(1 + 2", std::nullopt},
       {"1 + x", std::nullopt},
       {"", std::nullopt},
