@@ -32,8 +32,8 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
   font.setPixelSize(11);
   setFont(font);
   // The longest row label is wider than the list's field in that font;
-  // slightly narrower blanks between its numbers and signs let it fit.
-  font.setWordSpacing(-1);
+  // slightly narrower glyphs let it fit.
+  font.setStretch(90);
   CB_Primer->setFont(font);
   SetClientSize(818, 311);
   PlaceOnScreen();
