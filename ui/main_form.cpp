@@ -19,6 +19,42 @@ namespace {
 constexpr const char* kIdleCaption = "Запуск перебора вариантов";
 constexpr const char* kRunningCaption = "Прервать перебор вариантов";
 constexpr int kMemoLineLimit = 10000;
+// Lines the search may send ahead of the window before it waits for it.
+constexpr std::size_t kMaxPendingLines = 2000;
+
+TStaticText* CounterLabel(TMainForm& form, morvane::Counter counter) {
+  switch (counter) {
+    case morvane::Counter::SignCombinations:
+      return form.Token_St;
+    case morvane::Counter::FactorialCombinations:
+      return form.Factorial_St;
+    case morvane::Counter::Candidates:
+      return form.ValCount;
+    case morvane::Counter::Placements:
+      return form.Hook_Count_St;
+    case morvane::Counter::OnePairHits:
+      return form.OnePair_ST;
+    case morvane::Counter::TwoPairHits:
+      return form.TwoPair_ST;
+    case morvane::Counter::ThreePairHits:
+      return form.Three_Pair_ST;
+    case morvane::Counter::FactorialHits:
+      return form.Fact_ST;
+  }
+  return nullptr;
+}
+
+// Appends lines [from, to) of the batch in one edit of the list.
+void AppendLines(TMemo& memo, const std::vector<std::string>& lines, std::size_t from,
+                 std::size_t to) {
+  if (from == to) return;
+  std::string text = lines[from];
+  for (std::size_t i = from + 1; i < to; ++i) {
+    text += '\n';
+    text += lines[i];
+  }
+  memo.AppendLine(text);
+}
 
 }  // namespace
 
@@ -94,6 +130,7 @@ void TMainForm::LimitMemo() {
 }
 
 void TMainForm::StartButtonClick(QObject*) {
+  CatchUp();
   if (!Running.load()) {
     SetRunState(true);
     startCount_.fetch_add(1);
@@ -107,7 +144,10 @@ void TMainForm::StartButtonClick(QObject*) {
   }
 }
 
-void TMainForm::MemoDblClick(QObject*) { Memo->Clear(); }
+void TMainForm::MemoDblClick(QObject*) {
+  CatchUp();
+  Memo->Clear();
+}
 
 void TMainForm::CB_PrimerChange(QObject*) {
   morvane::LoadTemplate(CB_Primer->ItemIndex(), TemplateText, TemplateLength);
@@ -128,6 +168,7 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
   Running.store(false);
   // Waits for the pass under way while carrying out its window calls.
   SearchThread.reset();
+  CatchUp();
 }
 
 void TMainForm::FormDestroy(QObject*) {
@@ -137,6 +178,7 @@ void TMainForm::FormDestroy(QObject*) {
 morvane::RunRequest TMainForm::BeginRun() {
   morvane::RunRequest request;
   TThread::Synchronize([&] {
+    CatchUp();
     request.rowItem = CB_Primer->ItemIndex();
     request.rowLabel = CB_Primer->Text();
     request.yearText = Year_Ed->Text();
@@ -151,74 +193,76 @@ morvane::RunRequest TMainForm::BeginRun() {
 }
 
 void TMainForm::SetYearText(const std::string& text) {
-  TThread::Synchronize([&] { Year_Ed->SetText(text); });
-}
-
-void TMainForm::SetToleranceText(const std::string& text) {
-  TThread::Synchronize([&] { Razb_Ed->SetText(text); });
-}
-
-void TMainForm::SetCounter(morvane::Counter counter, std::int64_t value) {
   TThread::Synchronize([&] {
-    if (RunIsStale()) return;
-    TStaticText* label = nullptr;
-    switch (counter) {
-      case morvane::Counter::SignCombinations:
-        label = Token_St;
-        break;
-      case morvane::Counter::FactorialCombinations:
-        label = Factorial_St;
-        break;
-      case morvane::Counter::Candidates:
-        label = ValCount;
-        break;
-      case morvane::Counter::Placements:
-        label = Hook_Count_St;
-        break;
-      case morvane::Counter::OnePairHits:
-        label = OnePair_ST;
-        break;
-      case morvane::Counter::TwoPairHits:
-        label = TwoPair_ST;
-        break;
-      case morvane::Counter::ThreePairHits:
-        label = Three_Pair_ST;
-        break;
-      case morvane::Counter::FactorialHits:
-        label = Fact_ST;
-        break;
-    }
-    if (label != nullptr) label->SetCaption(IntToStr(value));
+    CatchUp();
+    Year_Ed->SetText(text);
   });
 }
 
+void TMainForm::SetToleranceText(const std::string& text) {
+  TThread::Synchronize([&] {
+    CatchUp();
+    Razb_Ed->SetText(text);
+  });
+}
+
+void TMainForm::SetCounter(morvane::Counter counter, std::int64_t value) {
+  if (RunIsStale()) return;
+  if (pending_.SetCounter(counter, value)) WakeToCatchUp();
+}
+
 void TMainForm::AppendLine(const std::string& line) {
-  TThread::Synchronize([&] { Memo->AppendLine(line); });
+  if (pending_.AddLine(line)) WakeToCatchUp();
+  // A window that falls behind holds the search back rather than its lines.
+  if (pending_.LineCount() > kMaxPendingLines) TThread::Synchronize([this] { CatchUp(); });
 }
 
 bool TMainForm::IsRunning() { return Running.load() && !RunIsStale(); }
 
 void TMainForm::ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) {
-  TThread::Synchronize([&] {
-    // The run tests its flag before it hands progress off, but a stop can
-    // come between the test and this call: a stopped pass is not handed off.
-    if (!Running.load() || RunIsStale()) return;
-    TotalVariants = totalVariants;
-    EvaluatedShown = evaluated;
-    LimitMemo();
-    ShowProgress();
-  });
+  // The run tests its flag before it hands progress off, but a stop can
+  // come between the test and this call: a stopped pass is not handed off.
+  if (!Running.load() || RunIsStale()) return;
+  if (pending_.HandOff(totalVariants, evaluated)) WakeToCatchUp();
 }
 
 void TMainForm::EndRun() {
   TThread::Synchronize([&] {
+    CatchUp();
     if (RunIsStale()) return;
     SetRunState(false);
     Running.store(false);
   });
 }
 
+void TMainForm::WakeToCatchUp() {
+  QMetaObject::invokeMethod(
+      this, [this] { CatchUp(); }, Qt::QueuedConnection);
+}
+
+void TMainForm::CatchUp() {
+  const WindowUpdates updates = pending_.Take();
+  std::size_t appended = 0;
+  for (const std::size_t handOff : updates.handOffs) {
+    AppendLines(*Memo, updates.lines, appended, handOff);
+    appended = handOff;
+    LimitMemo();
+  }
+  AppendLines(*Memo, updates.lines, appended, updates.lines.size());
+  for (std::size_t i = 0; i < updates.counters.size(); ++i) {
+    if (!updates.counters[i]) continue;
+    CounterLabel(*this, static_cast<morvane::Counter>(i))
+        ->SetCaption(IntToStr(*updates.counters[i]));
+  }
+  if (updates.totalVariants) {
+    TotalVariants = *updates.totalVariants;
+    EvaluatedShown = *updates.evaluated;
+    ShowProgress();
+  }
+}
+
 void TMainForm::RunFailed(std::exception_ptr error) {
+  CatchUp();
   if (!RunIsStale()) {
     SetRunState(false);
     Running.store(false);

@@ -4,13 +4,15 @@
 // to running and sets Running; the worker (vych_thread) sees the flag and
 // calls RunSearch, which takes the row, the inputs and the option boxes once
 // (BeginRun), runs the passes on every core and hands their hits, counters
-// and progress back here in sign-code order through the SearchWindow calls,
-// each carried out on the window's thread.
+// and progress back here in sign-code order through the SearchWindow calls.
+// Lines, counters and progress are collected and applied on the window's
+// thread in batches (CatchUp), in order; every other call is synchronised.
 
 #include "platform/critical_section.hpp"
 #include "platform/form.hpp"
 #include "search/search_window.hpp"
 #include "search/text_buffer.hpp"
+#include "ui/window_updates.hpp"
 #include "ui_MainForm.h"
 
 #include <atomic>
@@ -74,10 +76,17 @@ class TMainForm : public TForm, public Ui_TMainForm, public morvane::SearchWindo
 
  private:
   void PlaceOnScreen();
+  // Applies what the search has sent since the last time (window's thread).
+  // Every handler catches up first, so it acts on the window as it would
+  // stand had each update been applied at once.
+  void CatchUp();
+  // Has the window's thread catch up soon, without waiting for it.
+  void WakeToCatchUp();
   // Whether a start click came after the one that the current run answers:
   // that run was stopped, and what it still sends must not undo the new start.
   bool RunIsStale() const { return runStart_.load() != startCount_.load(); }
 
+  PendingWindowUpdates pending_;
   std::atomic<std::uint64_t> startCount_{0};  // start clicks so far
   std::atomic<std::uint64_t> runStart_{0};    // the start click of the current run
 };

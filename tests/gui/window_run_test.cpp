@@ -35,8 +35,11 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
 // A run of short passes that lasts far longer than any test, with a hit
 // every few dozen passes.
 const WindowInputs kEndlessRun{0, "2020", "20", {true, false, false, true}};
-// A run of some sixteen thousand short passes that does end.
-const WindowInputs kLongRun{2, "100", "0", {true, false, false, false}};
+// A run of some sixteen thousand passes that does end, though only after
+// many seconds.
+const WindowInputs kLongRun{2, "100", "0", {false, true, false, true}};
+// A run of some sixteen thousand short passes, over within a second or so.
+const WindowInputs kShortRun{2, "100", "0", {true, false, false, false}};
 
 struct WholeRunCase {
   const char* name;
@@ -198,7 +201,7 @@ TEST_F(WindowRunTest, StopThenStartAgainBeginsAFreshRun) {
 }
 
 TEST_F(WindowRunTest, RowChosenDuringARunIsForTheNextRun) {
-  gui_test::EnterInputs(form(), kLongRun);
+  gui_test::EnterInputs(form(), kShortRun);
   form().StartButton->click();
   ASSERT_TRUE(ProcessEventsUntil([&] { return form().EvaluatedShown > 0; }));
   form().CB_Primer->setCurrentIndex(6);
