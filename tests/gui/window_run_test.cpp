@@ -119,7 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
         WholeRunCase{"corrected_inputs", {6, "-10", "x", {true, false, false, true}}},
         WholeRunCase{"full_list_emptied_at_first_hand_off",
                      {6, "10", "0", {true, true, false, true}},
-                     10000}),
+                     10000},
+        // Some seventeen thousand lines: the list is emptied within the run,
+        // and the search runs ahead of the window.
+        WholeRunCase{"list_emptied_during_the_run",
+                     {5, "2020", "2020", {true, true, false, true}}}),
     [](const ::testing::TestParamInfo<WholeRunCase>& info) { return info.param.name; });
 
 class WindowRunTest : public ::testing::Test {
