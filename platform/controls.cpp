@@ -12,7 +12,10 @@ QString FromUtf8(const std::string& text) {
 
 std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {}
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
+  // Appended lines would pile up in the undo history without end.
+  setUndoRedoEnabled(false);
+}
 
 void TMemo::AppendLine(const std::string& line) { appendPlainText(FromUtf8(line)); }
 

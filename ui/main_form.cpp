@@ -18,9 +18,9 @@ namespace {
 
 constexpr const char* kIdleCaption = "Запуск перебора вариантов";
 constexpr const char* kRunningCaption = "Прервать перебор вариантов";
-constexpr int kMemoLineLimit = 10000;
+constexpr std::size_t kMemoLineLimit = 10000;
 // Lines the search may send ahead of the window before it waits for it.
-constexpr std::size_t kMaxPendingLines = 2000;
+constexpr std::size_t kMaxPendingLines = 20000;
 
 TStaticText* CounterLabel(TMainForm& form, morvane::Counter counter) {
   switch (counter) {
@@ -126,7 +126,7 @@ void TMainForm::SetRunState(bool running) {
 void TMainForm::ShowProgress() { PB->SetProgress(TotalVariants, EvaluatedShown); }
 
 void TMainForm::LimitMemo() {
-  if (Memo->LineCount() > kMemoLineLimit) Memo->Clear();
+  if (static_cast<std::size_t>(Memo->LineCount()) > kMemoLineLimit) Memo->Clear();
 }
 
 void TMainForm::StartButtonClick(QObject*) {
@@ -242,8 +242,25 @@ void TMainForm::WakeToCatchUp() {
 
 void TMainForm::CatchUp() {
   const WindowUpdates updates = pending_.Take();
-  std::size_t appended = 0;
+  // Lines that the line limit would clear again before this batch is over
+  // are never shown: the list is cleared once and gets only what stays.
+  std::size_t firstKept = 0;
+  bool cleared = false;
+  std::size_t lineCount = static_cast<std::size_t>(Memo->LineCount());
+  std::size_t counted = 0;
   for (const std::size_t handOff : updates.handOffs) {
+    lineCount += handOff - counted;
+    counted = handOff;
+    if (lineCount > kMemoLineLimit) {
+      lineCount = 0;
+      firstKept = handOff;
+      cleared = true;
+    }
+  }
+  if (cleared) Memo->Clear();
+  std::size_t appended = firstKept;
+  for (const std::size_t handOff : updates.handOffs) {
+    if (handOff <= firstKept) continue;
     AppendLines(*Memo, updates.lines, appended, handOff);
     appended = handOff;
     LimitMemo();
