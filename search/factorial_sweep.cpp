@@ -15,7 +15,7 @@ void SweepFactorials(PassState& pass, const CheckRow& row) {
   const FactorialSlots slots = FindFactorialSlots(pass.marked.data(), length);
   for (std::uint32_t mask = 0; mask < pass.run.factorialMaskCount; ++mask) {
     ApplyFactorialMask(pass.marked.data(), slots, mask, pass.run.factorialSlotCount);
-    ExpandFactorials(pass.marked.data(), static_cast<std::uint8_t>(length), pass.working);
+    ExpandMarkedSlots(pass.marked.data(), static_cast<std::uint8_t>(length), slots, pass.working);
     CheckCandidate(pass, row);
   }
 }

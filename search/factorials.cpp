@@ -8,11 +8,56 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-void EnsureRoom(int used, int more) {
-  if (used + more > static_cast<int>(kTextBufferSize)) {
-    throw std::length_error("expanded text too long");
+struct Digits {
+  char text[20];
+  int count;
+};
+
+// The digits of n!, worked out once for every n the expansion allows.
+const Digits& FactorialDigits(int n) {
+  static const auto kFactorials = [] {
+    std::array<Digits, kLargestFactorialArgument + 1> table{};
+    for (int k = 0; k <= kLargestFactorialArgument; ++k) {
+      table[k].count = FactorialText(table[k].text, static_cast<std::uint8_t>(k));
+    }
+    return table;
+  }();
+  if (n < 0 || n > kLargestFactorialArgument) {
+    throw std::out_of_range("factorial argument too large");
   }
+  return kFactorials[n];
 }
+
+// The number written in text[start, end), capped just past the largest
+// argument the expansion allows.
+int NumberAt(const char* text, int start, int end) {
+  int n = 0;
+  for (int k = start; k < end && n <= kLargestFactorialArgument; ++k) n = n * 10 + (text[k] - '0');
+  return n;
+}
+
+// Writes into a text buffer, refusing to run past its end.
+class ExpandedText {
+ public:
+  explicit ExpandedText(TextBuffer& buffer) : buffer_(buffer) {}
+
+  void Append(const char* from, int count) {
+    if (used_ + count > static_cast<int>(buffer_.size())) {
+      throw std::length_error("expanded text too long");
+    }
+    std::memcpy(&buffer_[used_], from, static_cast<std::size_t>(count));
+    used_ += count;
+  }
+  void AppendFactorial(int n) {
+    const Digits& digits = FactorialDigits(n);
+    Append(digits.text, digits.count);
+  }
+  std::uint8_t length() const { return static_cast<std::uint8_t>(used_); }
+
+ private:
+  TextBuffer& buffer_;
+  int used_ = 0;
+};
 
 }  // namespace
 
@@ -31,49 +76,26 @@ int FactorialText(char* buffer, std::uint8_t n) {
 }
 
 std::uint8_t ExpandFactorials(const char* text, std::uint8_t length, TextBuffer& expanded) {
-  // The digits of 0! to 20!, worked out once.
-  struct Digits {
-    char text[20];
-    int count;
-  };
-  static const auto kFactorials = [] {
-    std::array<Digits, kLargestFactorialArgument + 1> table{};
-    for (int n = 0; n <= kLargestFactorialArgument; ++n) {
-      table[n].count = FactorialText(table[n].text, static_cast<std::uint8_t>(n));
-    }
-    return table;
-  }();
-
-  int out = 0;
-  const auto append = [&](const char* from, int count) {
-    EnsureRoom(out, count);
-    std::memcpy(&expanded[out], from, static_cast<std::size_t>(count));
-    out += count;
-  };
+  ExpandedText out(expanded);
   int from = 0;  // everything before it is written
   while (from < length) {
     const auto* mark = static_cast<const char*>(std::memchr(text + from, '!', length - from));
     if (mark == nullptr) {
-      append(text + from, length - from);
+      out.Append(text + from, length - from);
       break;
     }
     const int at = static_cast<int>(mark - text);
     int start = at;
     while (start > from && IsDigit(text[start - 1])) --start;
     if (start == at) {  // a mark without a number stays as it is
-      append(text + from, at + 1 - from);
+      out.Append(text + from, at + 1 - from);
     } else {
-      int n = 0;
-      for (int k = start; k < at; ++k) {
-        n = n * 10 + (text[k] - '0');
-        if (n > kLargestFactorialArgument) throw std::out_of_range("factorial argument too large");
-      }
-      append(text + from, start - from);
-      append(kFactorials[n].text, kFactorials[n].count);
+      out.Append(text + from, start - from);
+      out.AppendFactorial(NumberAt(text, start, at));
     }
     from = at + 1;
   }
-  return static_cast<std::uint8_t>(out);
+  return out.length();
 }
 
 std::uint8_t ExpandFactorials(TextBuffer& text, std::uint8_t length) {
@@ -87,9 +109,31 @@ FactorialSlots FindFactorialSlots(const char* text, int length) {
   FactorialSlots slots;
   if (length > static_cast<int>(kTextBufferSize)) throw std::length_error("text too long");
   for (int i = 0; i < length; ++i) {
-    if (text[i] == 'f') slots.positions[slots.count++] = static_cast<std::uint8_t>(i);
+    if (text[i] != 'f') continue;
+    int start = i;
+    while (start > 0 && IsDigit(text[start - 1])) --start;
+    slots.positions[slots.count] = static_cast<std::uint8_t>(i);
+    slots.numberStarts[slots.count] = static_cast<std::uint8_t>(start);
+    slots.numbers[slots.count] = NumberAt(text, start, i);
+    ++slots.count;
   }
   return slots;
+}
+
+std::uint8_t ExpandMarkedSlots(const char* text, std::uint8_t length, const FactorialSlots& slots,
+                               TextBuffer& expanded) {
+  ExpandedText out(expanded);
+  int from = 0;
+  for (int slot = 0; slot < slots.count; ++slot) {
+    const int at = slots.positions[slot];
+    const int start = slots.numberStarts[slot];
+    if (text[at] != '!' || start == at) continue;  // a mark without a number stays
+    out.Append(text + from, start - from);
+    out.AppendFactorial(slots.numbers[slot]);
+    from = at + 1;
+  }
+  out.Append(text + from, length - from);
+  return out.length();
 }
 
 void ApplyFactorialMask(char* text, const FactorialSlots& slots, std::uint32_t mask,

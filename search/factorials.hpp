@@ -22,14 +22,21 @@ std::uint8_t ExpandFactorials(TextBuffer& text, std::uint8_t length);
 // The same, writing the expanded text into expanded and leaving text as it is.
 std::uint8_t ExpandFactorials(const char* text, std::uint8_t length, TextBuffer& expanded);
 
-// Positions of the factorial slots 'f' of a text, from the left.
+// The factorial slots 'f' of a text, from the left, with the number before each.
 struct FactorialSlots {
   int count = 0;
   std::array<std::uint8_t, kTextBufferSize> positions{};
+  std::array<std::uint8_t, kTextBufferSize> numberStarts{};  // the slot's own position: no number
+  std::array<int, kTextBufferSize> numbers{};
 };
 
 // Finds the 'f' in positions 0 to length - 1 (length at most kTextBufferSize).
 FactorialSlots FindFactorialSlots(const char* text, int length);
+
+// ExpandFactorials for a text whose only marks stand in the given slots, as
+// ApplyFactorialMask leaves them: the same result, without searching the text.
+std::uint8_t ExpandMarkedSlots(const char* text, std::uint8_t length, const FactorialSlots& slots,
+                               TextBuffer& expanded);
 
 // The j-th slot from the left becomes "!" when bit (slotCount - 1 - j) of
 // mask is set, else a blank.
