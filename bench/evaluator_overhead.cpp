@@ -83,14 +83,22 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (arg == "--row" && hasValue) row = std::atoi(argv[++i]);
-    else if (arg == "--rounds" && hasValue) rounds = std::max(1, std::atoi(argv[++i]));
-    else if (arg == "--year" && hasValue) request.yearText = argv[++i];
-    else if (arg == "--tolerance" && hasValue) request.toleranceText = argv[++i];
-    else if (arg == "--one-pair") request.options.onePair = true;
-    else if (arg == "--two-pairs") request.options.twoPairs = true;
-    else if (arg == "--three-pairs") request.options.threePairs = true;
-    else if (arg == "--factorials") request.options.factorials = true;
+    if (arg == "--row" && hasValue)
+      row = std::atoi(argv[++i]);
+    else if (arg == "--rounds" && hasValue)
+      rounds = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--year" && hasValue)
+      request.yearText = argv[++i];
+    else if (arg == "--tolerance" && hasValue)
+      request.toleranceText = argv[++i];
+    else if (arg == "--one-pair")
+      request.options.onePair = true;
+    else if (arg == "--two-pairs")
+      request.options.twoPairs = true;
+    else if (arg == "--three-pairs")
+      request.options.threePairs = true;
+    else if (arg == "--factorials")
+      request.options.factorials = true;
     else {
       std::fprintf(stderr, "evaluator_overhead: unknown argument %s\n", argv[i]);
       return 2;
@@ -113,7 +121,7 @@ int main(int argc, char** argv) {
   std::printf("row %d: %zu candidate texts, %.1f MiB\n", row, collector.count(),
               collector.texts().size() / 1048576.0);
 
-  std::vector<double> parserTimes, searchTimes;
+  std::vector<double> parserTimes, searchTimes, ratios;
   for (int round = 0; round < rounds; ++round) {
     Clock::time_point start = Clock::now();
     morvane::ExpressionEvaluator evaluator;
@@ -129,15 +137,19 @@ int main(int argc, char** argv) {
     start = Clock::now();
     morvane::RunSearch(window, 1);
     searchTimes.push_back(SecondsSince(start));
-    std::printf("round %d: parser alone %.3f s (%zu failed evaluations), search %.3f s "
-                "(%lld candidates, %lld lines)\n",
-                round + 1, parserTimes.back(), failed, searchTimes.back(),
-                static_cast<long long>(window.candidates), static_cast<long long>(window.lines));
+    ratios.push_back(searchTimes.back() / parserTimes.back());
+    std::printf(
+        "round %d: parser alone %.3f s (%zu failed evaluations), search %.3f s "
+        "(%lld candidates, %lld lines)\n",
+        round + 1, parserTimes.back(), failed, searchTimes.back(),
+        static_cast<long long>(window.candidates), static_cast<long long>(window.lines));
   }
   const double parser = Median(parserTimes);
   const double search = Median(searchTimes);
+  // The ratio of each round, whose two timings ran side by side, is steadier
+  // than the ratio of the medians on a busy machine.
   std::printf("median: parser alone %.3f s, search on one thread %.3f s, ratio %.3f\n", parser,
-              search, search / parser);
+              search, Median(ratios));
   std::printf("parser alone: %.2f us per text; search: %.2f M candidates/s\n",
               parser * 1e6 / collector.count(), collector.count() / search / 1e6);
   return 0;
