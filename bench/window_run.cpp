@@ -49,9 +49,8 @@ void Measure(TMainForm& form, const Case& c) {
   QElapsedTimer sinceTick;
   qint64 longestGap = 0;
   QTimer ticker;
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    longestGap = std::max(longestGap, sinceTick.restart());
-  });
+  QObject::connect(&ticker, &QTimer::timeout,
+                   [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
   ticker.start(1);
   sinceTick.start();
 
@@ -61,10 +60,11 @@ void Measure(TMainForm& form, const Case& c) {
   while (form.Running.load()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   const double seconds = wall.nsecsElapsed() / 1e9;
   ticker.stop();
-  std::printf("%-34s %8.3f s wall, longest event-loop gap %4lld ms, %6d lines in the list, "
-              "%s candidates, peak %ld MiB\n",
-              c.name, seconds, static_cast<long long>(longestGap), form.Memo->LineCount(),
-              form.ValCount->Caption().c_str(), PeakResidentKiB() / 1024);
+  std::printf(
+      "%-34s %8.3f s wall, longest event-loop gap %4lld ms, %6d lines in the list, "
+      "%s candidates, peak %ld MiB\n",
+      c.name, seconds, static_cast<long long>(longestGap), form.Memo->LineCount(),
+      form.ValCount->Caption().c_str(), PeakResidentKiB() / 1024);
 }
 
 }  // namespace
