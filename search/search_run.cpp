@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include <tbb/info.h>
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
@@ -92,7 +93,9 @@ void RunSearch(SearchWindow& window, unsigned threadCount) {
   const RunRequest request = window.BeginRun();
   const RunSettings run = BeginRun(window, request);
 
-  threadCount = std::max(threadCount, 1u);
+  // More threads than the machine runs at once would only queue up.
+  threadCount = std::clamp(threadCount, 1u,
+                           static_cast<unsigned>(std::max(1, tbb::info::default_concurrency())));
   OutcomeApplier applier(window, run);
   std::uint32_t nextSignCode = 0;
   std::atomic<bool> stopped{false};

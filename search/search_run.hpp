@@ -5,7 +5,8 @@
 namespace morvane {
 
 // One complete search for what the window shows when it begins. Passes run on
-// up to threadCount threads (at least one); their outcomes reach the window in
+// up to threadCount threads (at least one, at most as many as the machine runs
+// at once); their outcomes reach the window in
 // sign-code order, exactly as if they had run one after another.
 // Returns when every sign code is done or the window's run flag is found false.
 void RunSearch(SearchWindow& window, unsigned threadCount);
