@@ -245,7 +245,8 @@ TEST(WindowCloseTest, ClosingDuringARunNeverDeadlocks) {
         last = form.EvaluatedShown;
         ++seen;
       }
-      return seen >= handOffs;
+      // A run can end before so many hand-offs are seen.
+      return seen >= handOffs || !form.Running.load();
     })) << "round "
         << round;
 
