@@ -130,16 +130,21 @@ void TMainForm::LimitMemo() {
 }
 
 void TMainForm::StartButtonClick(QObject*) {
-  CatchUp();
   if (!Running.load()) {
+    CatchUp();
     SetRunState(true);
     startCount_.fetch_add(1);
     StartLock->Acquire();
     Running.store(true);
     StartLock->Release();
   } else {
-    SetRunState(false);
+    // The flag goes down before catching up: the search hands over at most
+    // the rest of the pass under way after it, so only that pass's lines can
+    // follow the interruption line, as they could when every line was
+    // synchronised.
     Running.store(false);
+    CatchUp();
+    SetRunState(false);
     Memo->AppendLine(morvane::kInterruptionLine);
   }
 }
