@@ -100,32 +100,29 @@ void RunSearch(SearchWindow& window, unsigned threadCount) {
   std::uint32_t nextSignCode = 0;
   std::atomic<bool> stopped{false};
 
+  const auto nextPass = [&](tbb::flow_control& control) -> std::uint32_t {
+    if (nextSignCode == run.signCodeCount || stopped.load()) {
+      control.stop();
+      return 0;
+    }
+    return nextSignCode++;
+  };
+  const auto runPass = [&](std::uint32_t signCode) {
+    // Passes behind a stop are dropped unseen; skip their work.
+    return stopped.load() ? PassOutcome{} : VariantPass(run, signCode);
+  };
+  const auto applyPass = [&](const PassOutcome& outcome) {
+    if (!stopped.load() && !applier.Apply(outcome)) stopped.store(true);
+  };
+
   tbb::task_arena arena(static_cast<int>(threadCount));
   arena.execute([&] {
+    using tbb::filter_mode;
     tbb::parallel_pipeline(
         threadCount * kPassesInFlightPerThread,
-        tbb::make_filter<void, std::uint32_t>(tbb::filter_mode::serial_in_order,
-                                              [&](tbb::flow_control& control) -> std::uint32_t {
-                                                if (nextSignCode == run.signCodeCount ||
-                                                    stopped.load()) {
-                                                  control.stop();
-                                                  return 0;
-                                                }
-                                                return nextSignCode++;
-                                              }) &
-            tbb::make_filter<std::uint32_t, PassOutcome>(tbb::filter_mode::parallel,
-                                                         [&](std::uint32_t signCode) {
-                                                           // Passes behind a stop are dropped
-                                                           // unseen; skip their work.
-                                                           return stopped.load()
-                                                                      ? PassOutcome{}
-                                                                      : VariantPass(run, signCode);
-                                                         }) &
-            tbb::make_filter<PassOutcome, void>(tbb::filter_mode::serial_in_order,
-                                                [&](const PassOutcome& outcome) {
-                                                  if (!stopped.load() && !applier.Apply(outcome))
-                                                    stopped.store(true);
-                                                }));
+        tbb::make_filter<void, std::uint32_t>(filter_mode::serial_in_order, nextPass) &
+            tbb::make_filter<std::uint32_t, PassOutcome>(filter_mode::parallel, runPass) &
+            tbb::make_filter<PassOutcome, void>(filter_mode::serial_in_order, applyPass));
   });
 
   if (stopped.load()) return;
