@@ -1,10 +1,10 @@
 #pragma once
 
+#include "exception.hpp"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "exception.hpp"
 
 // Decimal text of a whole number: a leading "-" when negative, no separators.
 std::string IntToStr(std::int64_t value);

@@ -1,11 +1,10 @@
 #include "search/bracket_sections.hpp"
-
-#include <algorithm>
-#include <cstdint>
-
 #include "search/bracket_placers.hpp"
 #include "search/candidate_check.hpp"
 #include "search/factorial_sweep.hpp"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace morvane {
 namespace {

@@ -1,10 +1,9 @@
 #include "search/candidate_check.hpp"
+#include "search/exact_value.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
-
-#include "search/exact_value.hpp"
 
 namespace morvane {
 namespace {

@@ -1,9 +1,9 @@
 #include "search/exact_value.hpp"
 
+#include <gmpxx.h>
+
 #include <cstdint>
 #include <numeric>
-
-#include <gmpxx.h>
 
 namespace morvane {
 namespace {

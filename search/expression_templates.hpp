@@ -1,9 +1,9 @@
 #pragma once
 
+#include "search/text_buffer.hpp"
+
 #include <cstdint>
 #include <string_view>
-
-#include "search/text_buffer.hpp"
 
 namespace morvane {
 

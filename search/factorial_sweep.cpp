@@ -1,9 +1,8 @@
 #include "search/factorial_sweep.hpp"
+#include "search/factorials.hpp"
 
 #include <algorithm>
 #include <cstdint>
-
-#include "search/factorials.hpp"
 
 namespace morvane {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "search/text_buffer.hpp"
+
 #include <array>
 #include <cstdint>
-
-#include "search/text_buffer.hpp"
 
 namespace morvane {
 

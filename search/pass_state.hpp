@@ -1,11 +1,11 @@
 #pragma once
 
-#include <stdexcept>
-
 #include "search/expression_evaluator.hpp"
 #include "search/pass_outcome.hpp"
 #include "search/run_settings.hpp"
 #include "search/text_buffer.hpp"
+
+#include <stdexcept>
 
 namespace morvane {
 

@@ -1,8 +1,7 @@
 #include "search/run_inputs.hpp"
+#include "platform/text_conversions.hpp"
 
 #include <limits>
-
-#include "platform/text_conversions.hpp"
 
 namespace morvane {
 namespace {

@@ -1,9 +1,8 @@
 #include "search/run_settings.hpp"
+#include "search/expression_templates.hpp"
 
 #include <stdexcept>
 #include <string>
-
-#include "search/expression_templates.hpp"
 
 namespace morvane {
 

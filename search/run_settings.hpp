@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
-
 #include "search/search_window.hpp"
 #include "search/text_buffer.hpp"
+
+#include <cstdint>
 
 namespace morvane {
 

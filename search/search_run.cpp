@@ -1,18 +1,17 @@
 #include "search/search_run.hpp"
-
-#include <algorithm>
-#include <atomic>
-#include <cstdint>
-#include <string>
+#include "platform/text_conversions.hpp"
+#include "search/run_inputs.hpp"
+#include "search/run_settings.hpp"
+#include "search/variant_pass.hpp"
 
 #include <tbb/info.h>
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
-#include "platform/text_conversions.hpp"
-#include "search/run_inputs.hpp"
-#include "search/run_settings.hpp"
-#include "search/variant_pass.hpp"
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <string>
 
 namespace morvane {
 namespace {

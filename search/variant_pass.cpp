@@ -1,11 +1,10 @@
 #include "search/variant_pass.hpp"
-
-#include <algorithm>
-
 #include "search/bracket_sections.hpp"
 #include "search/candidate_check.hpp"
 #include "search/factorial_sweep.hpp"
 #include "search/pass_state.hpp"
+
+#include <algorithm>
 
 namespace morvane {
 namespace {

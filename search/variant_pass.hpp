@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-
 #include "search/pass_outcome.hpp"
 #include "search/pass_state.hpp"
 #include "search/run_settings.hpp"
+
+#include <cstdint>
 
 namespace morvane {
 
