@@ -109,7 +109,9 @@ TEST_P(PlacementsPerPass, AreTheSameForEverySignCode) {
     const PassOutcome outcome = VariantPass(run, signCode);
     EXPECT_EQ(outcome.placements, c.placements) << signCode;
     EXPECT_EQ(outcome.candidates, c.placements) << signCode;
-    if (c.tries != 0) EXPECT_EQ(outcome.placementTries, c.tries) << signCode;
+    if (c.tries != 0) {
+      EXPECT_EQ(outcome.placementTries, c.tries) << signCode;
+    }
   }
 }
 
