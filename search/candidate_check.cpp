@@ -16,9 +16,14 @@ constexpr double kScreenMargin = 1e-6;
 
 bool NearWholeNumberIn(double value, const AcceptanceWindow& window) {
   if (!std::isfinite(value)) return false;
-  const double nearest = std::nearbyint(value);
-  if (std::fabs(value - nearest) > kScreenMargin * std::max(1.0, std::fabs(value))) return false;
-  return nearest >= static_cast<double>(window.low) && nearest <= static_cast<double>(window.high);
+  // Some whole number of the window lies within the margin. Not just the
+  // nearest one: past 5e5 the margin exceeds one half, and a parser value
+  // whose error grew in a cancellation rounds to a neighbour outside the
+  // window while the exact value lies on its edge.
+  const double margin = kScreenMargin * std::max(1.0, std::fabs(value));
+  const double lowest = std::max(std::ceil(value - margin), static_cast<double>(window.low));
+  const double highest = std::min(std::floor(value + margin), static_cast<double>(window.high));
+  return lowest <= highest;
 }
 
 void CheckCandidate(PassState& pass, const CheckRow& row) {

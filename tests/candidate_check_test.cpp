@@ -102,6 +102,13 @@ TEST(CheckCandidate, WritesTheResultLineOfItsRow) {
       {"8", "", kPlainRow, 10, 2, nullptr},
       // The upper bound of a wide window passes the 32-bit range.
       {"2147483647", "", kPlainRow, 2020, 2147483647, " : 2147483647 = 2147483647"},
+      // The bracket cancels down to 9 / 812851200: the parser's value is 16.6
+      // too high and rounds past the window's edge, on which the exact value lies.
+      {" 10  / (9   /  40320  /  7   /  6   /  120  /  4   -  3   +  2  + 1)",
+       " 10  / (9   /  8!  /  7   /  6   /  5!  /  4   -  3   +  2  + 1)", kOnePairFactorialRow,
+       903168001, 82,
+       " !&1() :  10  / (9   /  8!  /  7   /  6   /  5!  /  4   -  3   +  2  + 1) = "
+       " 10  / (9   /  40320  /  7   /  6   /  120  /  4   -  3   +  2  + 1) = 903168000"},
   };
   for (const Case& c : cases) {
     const PassOutcome outcome = Check(c.text, c.row, c.year, c.tolerance, c.marked);
