@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct BadInputCase {
   std::string shown;  // the edit's text after the start
   std::string value;  // the value the run uses
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kTenThousandNines(10000, '9');
 const std::string kSpacesThenTwelve = std::string(9998, ' ') + "12";
