@@ -1,6 +1,7 @@
 #include "application.hpp"
 
 #include "controls.hpp"
+#include "posted_call.hpp"
 
 #include <QApplication>
 #include <QFile>
@@ -22,6 +23,7 @@ class GuardedApplication : public QApplication {
 
   bool notify(QObject* receiver, QEvent* event) override {
     try {
+      if (RunPostedCall(event)) return true;
       return QApplication::notify(receiver, event);
     } catch (...) {
       if (Application != nullptr) Application->ShowException(std::current_exception());

@@ -1,7 +1,8 @@
 #include "thread.hpp"
 
+#include "posted_call.hpp"
+
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
 
 #include <condition_variable>
@@ -91,8 +92,7 @@ void TThread::Synchronize(const std::function<void()>& call) {
   }
   // Wakes a main thread that waits in WaitFor, and one that runs its event loop.
   queueChanged.notify_all();
-  QMetaObject::invokeMethod(
-      app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+  PostCall(app, [] { CheckSynchronize(); });
   std::unique_lock lock(queueMutex);
   queueChanged.wait(lock, [&pending] { return pending.done; });
   if (pending.error) std::rethrow_exception(pending.error);

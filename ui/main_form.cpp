@@ -1,6 +1,7 @@
 #include "main_form.hpp"
 
 #include "platform/application.hpp"
+#include "platform/posted_call.hpp"
 #include "platform/text_conversions.hpp"
 #include "platform/thread.hpp"
 #include "search/expression_templates.hpp"
@@ -9,7 +10,6 @@
 
 #include <QFont>
 #include <QGuiApplication>
-#include <QMetaObject>
 #include <QScreen>
 
 TMainForm* MainForm = nullptr;
@@ -241,8 +241,7 @@ void TMainForm::EndRun() {
 }
 
 void TMainForm::WakeToCatchUp() {
-  QMetaObject::invokeMethod(
-      this, [this] { CatchUp(); }, Qt::QueuedConnection);
+  PostCall(this, [this] { CatchUp(); });
 }
 
 void TMainForm::CatchUp() {
@@ -290,10 +289,7 @@ void TMainForm::RunFailed(std::exception_ptr error) {
     Running.store(false);
   }
   // Queued, so the worker need not wait for the box to be closed.
-  QMetaObject::invokeMethod(
-      this,
-      [error] {
-        if (Application != nullptr) Application->ShowException(error);
-      },
-      Qt::QueuedConnection);
+  PostCall(this, [error] {
+    if (Application != nullptr) Application->ShowException(error);
+  });
 }
