@@ -9,6 +9,7 @@
 #include <deque>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -116,8 +117,10 @@ bool TThread::CheckSynchronize() {
       error = std::current_exception();
     }
     {
+      // Moved, not copied: the caller's thread then holds the error's last
+      // reference and frees it after its own last use.
       std::lock_guard lock(queueMutex);
-      pending->error = error;
+      pending->error = std::move(error);
       pending->done = true;
     }
     queueChanged.notify_all();
