@@ -1,9 +1,11 @@
 // The platform layer beneath the window: threads and their synchronised
-// calls, the application object and its error box.
+// calls, calls posted to the main thread, the application object and its
+// error box.
 
 #include "gui_support.hpp"
 #include "platform/application.hpp"
 #include "platform/exception.hpp"
+#include "platform/posted_call.hpp"
 #include "platform/thread.hpp"
 #include "search/search_run.hpp"
 #include "ui/main_form.hpp"
@@ -16,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -153,6 +156,30 @@ class ErrorBoxWatcher {
  private:
   QTimer timer_;
 };
+
+TEST(PostedCallTest, RunsOnTheMainThreadInPostingOrderUnlessItsReceiverIsGone) {
+  QObject receiver;
+  auto doomed = std::make_unique<QObject>();
+  std::vector<int> ran;  // touched on the main thread only
+  std::atomic<bool> offMain{false};
+  std::thread poster([&] {
+    for (int i = 0; i < 100; ++i)
+      PostCall(&receiver, [&, i] {
+        if (!TThread::IsMainThread()) offMain.store(true);
+        ran.push_back(i);
+      });
+    PostCall(doomed.get(), [&] { ran.push_back(-1); });
+  });
+  poster.join();
+  doomed.reset();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return ran.size() >= 100; }));
+  gui_test::ProcessEventsFor(std::chrono::milliseconds(50));
+
+  std::vector<int> expected(100);
+  for (int i = 0; i < 100; ++i) expected[i] = i;
+  EXPECT_EQ(ran, expected);
+  EXPECT_FALSE(offMain.load());
+}
 
 TEST(ApplicationTest, RunEndsWhenTheMainFormIsClosedDuringARun) {
   ASSERT_NE(Application, nullptr);
