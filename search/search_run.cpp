@@ -132,6 +132,7 @@ void RunSearch(SearchWindow& window, unsigned threadCount) {
 
   // Each stage marks what it takes over and what it hands on, since the
   // scheduler's own hand-offs happen out of the thread sanitizer's sight.
+  // The run's start is taken over first, before a capture is read.
   const auto nextPass = [&](tbb::flow_control& control) -> std::uint32_t {
     HappensAfter(&kRunStarted);
     const StageHandOff serial(&nextSignCode);
