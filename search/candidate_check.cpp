@@ -35,7 +35,7 @@ void CheckCandidate(PassState& pass, const CheckRow& row) {
 
   const AcceptanceWindow window = row.upperWindow ? pass.run.UpperWindow() : pass.run.LowerWindow();
   if (!NearWholeNumberIn(*screened, window)) return;
-  const std::optional<std::int32_t> exact = ExactWholeValue(text);
+  const std::optional<std::int64_t> exact = ExactWholeValue(text);
   if (!exact || !window.Contains(*exact)) return;
 
   std::string line = row.tag;

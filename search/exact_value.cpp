@@ -62,11 +62,9 @@ class SmallArithmetic {
     return Multiply(a, inverse);
   }
 
-  static std::optional<std::int32_t> WholeValue(const Value& value) {
-    if (value.denominator != 1 || value.numerator < INT32_MIN || value.numerator > INT32_MAX) {
-      return std::nullopt;
-    }
-    return static_cast<std::int32_t>(value.numerator);
+  static std::optional<std::int64_t> WholeValue(const Value& value) {
+    if (value.denominator != 1) return std::nullopt;
+    return value.numerator;
   }
 
  private:
@@ -95,6 +93,8 @@ class SmallArithmetic {
 };
 #endif
 
+constexpr const char* kInt64MinText = "-9223372036854775808";
+
 class BigArithmetic {
  public:
   using Value = mpq_class;
@@ -110,9 +110,23 @@ class BigArithmetic {
   static Value Multiply(const Value& a, const Value& b) { return a * b; }
   static Value Divide(const Value& a, const Value& b) { return a / b; }
 
-  static std::optional<std::int32_t> WholeValue(const Value& value) {
-    if (value.get_den() != 1 || !mpz_fits_sint_p(value.get_num_mpz_t())) return std::nullopt;
-    return static_cast<std::int32_t>(value.get_num().get_si());
+  static std::optional<std::int64_t> WholeValue(const Value& value) {
+    if (value.get_den() != 1) return std::nullopt;
+    return ToInt64(value.get_num());
+  }
+
+ private:
+  // In 32-bit halves: a long has 32 bits on some systems.
+  static std::optional<std::int64_t> ToInt64(const mpz_class& number) {
+    if (mpz_sizeinbase(number.get_mpz_t(), 2) > 63) {
+      if (number == mpz_class(kInt64MinText)) return INT64_MIN;
+      return std::nullopt;
+    }
+    const mpz_class magnitude = abs(number);
+    const std::uint64_t high = mpz_class(magnitude >> 32).get_ui();
+    const std::uint64_t low = mpz_class(magnitude - (mpz_class(high) << 32)).get_ui();
+    const auto value = static_cast<std::int64_t>((high << 32) | low);
+    return number < 0 ? -value : value;
   }
 };
 
@@ -200,14 +214,14 @@ class ExactParser {
 };
 
 template <class Arithmetic>
-std::optional<std::int32_t> WholeValueOf(const std::optional<typename Arithmetic::Value>& value) {
+std::optional<std::int64_t> WholeValueOf(const std::optional<typename Arithmetic::Value>& value) {
   if (!value) return std::nullopt;
   return Arithmetic::WholeValue(*value);
 }
 
 }  // namespace
 
-std::optional<std::int32_t> ExactWholeValue(const char* text) {
+std::optional<std::int64_t> ExactWholeValue(const char* text) {
 #if defined(__GNUC__) || defined(__clang__)
   ExactParser<SmallArithmetic> small(text);
   const std::optional<SmallFraction> value = small.Parse();

@@ -1,12 +1,38 @@
 #include "search/run_settings.hpp"
 #include "search/expression_templates.hpp"
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
 namespace morvane {
+namespace {
 
-RunSettings MakeRunSettings(int rowItem, std::int32_t targetYear, std::int32_t tolerance,
+// Year plus or minus tolerance, held at the 64-bit ends instead of wrapping.
+std::int64_t SaturatedSum(std::int64_t a, std::int64_t b) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  if (b > 0 && a > kMax - b) return kMax;
+  if (b < 0 && a < kMin - b) return kMin;
+  return a + b;
+}
+
+AcceptanceWindow Within(const AcceptanceWindow& window, const AcceptanceWindow& range) {
+  return {std::max(window.low, range.low), std::min(window.high, range.high)};
+}
+
+}  // namespace
+
+AcceptanceWindow RunSettings::UpperWindow() const {
+  return Within({targetYear, SaturatedSum(targetYear, tolerance)}, wholeRange);
+}
+
+AcceptanceWindow RunSettings::LowerWindow() const {
+  return Within({SaturatedSum(targetYear, -tolerance), targetYear}, wholeRange);
+}
+
+RunSettings MakeRunSettings(int rowItem, std::int64_t targetYear, std::int64_t tolerance,
                             const OptionBoxes& options) {
   RunSettings run;
   ExpressionTemplate(rowItem);  // throws for an unknown row

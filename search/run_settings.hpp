@@ -4,6 +4,7 @@
 #include "search/text_buffer.hpp"
 
 #include <cstdint>
+#include <limits>
 
 namespace morvane {
 
@@ -14,7 +15,19 @@ struct AcceptanceWindow {
   std::int64_t high = 0;
 
   bool Contains(std::int64_t value) const { return low <= value && value <= high; }
+  bool empty() const { return low > high; }
 };
+
+// How candidates are evaluated: from their structure (the engine), or as
+// texts through the expression parser (the reference it is checked against).
+enum class Evaluator { Compiled, Parser };
+
+// Whole values the window's result list takes: the signed 32-bit range.
+inline constexpr AcceptanceWindow kWindowWholeRange{std::numeric_limits<std::int32_t>::min(),
+                                                    std::numeric_limits<std::int32_t>::max()};
+// Whole values the terminal search takes.
+inline constexpr AcceptanceWindow kFullWholeRange{std::numeric_limits<std::int64_t>::min(),
+                                                  std::numeric_limits<std::int64_t>::max()};
 
 // The values a run fixes at its start and every pass reads.
 struct RunSettings {
@@ -24,25 +37,23 @@ struct RunSettings {
   std::uint8_t factorialSlotCount = 0;
   std::uint32_t signCodeCount = 1;
   std::uint32_t factorialMaskCount = 1;
-  std::int32_t targetYear = 0;
-  std::int32_t tolerance = 0;
+  std::int64_t targetYear = 0;
+  std::int64_t tolerance = 0;  // not negative
+  AcceptanceWindow wholeRange = kWindowWholeRange;  // a hit's value lies in it
   OptionBoxes options;
   bool plainPass = false;          // no box checked
   bool factorialOnlyPass = false;  // only the factorial box checked
+  Evaluator evaluator = Evaluator::Compiled;
 
   // Plain arrangements may lie up to the tolerance above the year, all
-  // others up to the tolerance below it.
-  AcceptanceWindow UpperWindow() const {
-    return {targetYear, std::int64_t{targetYear} + tolerance};
-  }
-  AcceptanceWindow LowerWindow() const {
-    return {std::int64_t{targetYear} - tolerance, targetYear};
-  }
+  // others up to the tolerance below it; either way inside the whole range.
+  AcceptanceWindow UpperWindow() const;
+  AcceptanceWindow LowerWindow() const;
 };
 
 // Loads the row's template and counts its slots. Throws std::out_of_range for
 // an item outside 0..6.
-RunSettings MakeRunSettings(int rowItem, std::int32_t targetYear, std::int32_t tolerance,
+RunSettings MakeRunSettings(int rowItem, std::int64_t targetYear, std::int64_t tolerance,
                             const OptionBoxes& options);
 
 }  // namespace morvane

@@ -93,14 +93,21 @@ class OutcomeApplier {
 };
 
 // Reads the request, corrects the inputs in their edits and announces the run.
-RunSettings BeginRun(SearchWindow& window, const RunRequest& request) {
+RunSettings BeginRun(SearchWindow& window, const RunRequest& request, Evaluator evaluator) {
   RunSettings run = MakeRunSettings(request.rowItem, 0, 0, request.options);
-  const CorrectedInput year = ReadTargetYear(request.yearText);
-  if (year.correctedText) window.SetYearText(*year.correctedText);
-  const CorrectedInput tolerance = ReadTolerance(request.toleranceText);
-  if (tolerance.correctedText) window.SetToleranceText(*tolerance.correctedText);
-  run.targetYear = year.value;
-  run.tolerance = tolerance.value;
+  run.evaluator = evaluator;
+  if (request.exactTarget) {
+    run.targetYear = request.exactTarget->year;
+    run.tolerance = request.exactTarget->tolerance;
+    run.wholeRange = kFullWholeRange;
+  } else {
+    const CorrectedInput year = ReadTargetYear(request.yearText);
+    if (year.correctedText) window.SetYearText(*year.correctedText);
+    const CorrectedInput tolerance = ReadTolerance(request.toleranceText);
+    if (tolerance.correctedText) window.SetToleranceText(*tolerance.correctedText);
+    run.targetYear = year.value;
+    run.tolerance = tolerance.value;
+  }
 
   window.SetCounter(Counter::SignCombinations, run.signCodeCount);
   window.SetCounter(Counter::FactorialCombinations, run.factorialMaskCount);
@@ -110,9 +117,9 @@ RunSettings BeginRun(SearchWindow& window, const RunRequest& request) {
 
 }  // namespace
 
-void RunSearch(SearchWindow& window, unsigned threadCount) {
+void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator) {
   const RunRequest request = window.BeginRun();
-  const RunSettings run = BeginRun(window, request);
+  const RunSettings run = BeginRun(window, request, evaluator);
 
   // More threads than the machine runs at once would only queue up.
   threadCount = std::clamp(threadCount, 1u,

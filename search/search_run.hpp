@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/run_settings.hpp"
 #include "search/search_window.hpp"
 
 namespace morvane {
@@ -9,7 +10,10 @@ namespace morvane {
 // at once); their outcomes reach the window in
 // sign-code order, exactly as if they had run one after another.
 // Returns when every sign code is done or the window's run flag is found false.
-void RunSearch(SearchWindow& window, unsigned threadCount);
+// Both evaluators give the same lines and counters; the parser is the slow
+// reference.
+void RunSearch(SearchWindow& window, unsigned threadCount,
+               Evaluator evaluator = Evaluator::Compiled);
 
 // Texts of the result list.
 inline constexpr const char* kClosingLine = "Поиск решений завершён.";

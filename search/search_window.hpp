@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace morvane {
@@ -15,6 +16,14 @@ struct OptionBoxes {
   bool anyBrackets() const { return onePair || twoPairs || threePairs; }
 };
 
+// A year and a tolerance taken as they are: no correction, and hits may be
+// any whole number of the 64-bit range (the terminal search checks its
+// inputs itself).
+struct ExactTarget {
+  std::int64_t year = 0;
+  std::int64_t tolerance = 0;  // not negative
+};
+
 // What the window holds when a run begins.
 struct RunRequest {
   int rowItem = -1;           // CB_Primer item index
@@ -22,6 +31,8 @@ struct RunRequest {
   std::string yearText;       // Year_Ed
   std::string toleranceText;  // Razb_Ed
   OptionBoxes options;
+  // When set, the two texts are not read and nothing is written back.
+  std::optional<ExactTarget> exactTarget;
 };
 
 // The counters that the run writes as decimal text.

@@ -15,7 +15,7 @@ namespace {
 TEST(ExactWholeValue, FollowsTheUsualPrecedence) {
   struct Case {
     const char* text;
-    std::optional<std::int32_t> value;
+    std::optional<std::int64_t> value;
   };
   const Case cases[] = {
       {" 4  +  3   *  2  * 1 ", 10},
@@ -26,8 +26,11 @@ TEST(ExactWholeValue, FollowsTheUsualPrecedence) {
       {"(2 - 3) * 4", -4},
       {"10 / 4", std::nullopt},                 // not whole
       {" 4  / (3   -  2  - 1)", std::nullopt},  // zero divisor
-      {"2147483647 + 0", 2147483647},
-      {"2147483647 + 1", std::nullopt},  // outside 32 bits
+      {"2147483647 + 1", 2147483648},
+      {"9223372036854775807 + 0", INT64_MAX},
+      {"0 - 9223372036854775807 - 1", INT64_MIN},
+      {"9223372036854775807 + 1", std::nullopt},  // outside 64 bits
+      {"0 - 9223372036854775807 - 2", std::nullopt},
       {"3628800 * 3628800 / 3628800 / 3628800", 1},
       // Past 64 bits on the way, yet whole in the end.
       {"3628800 * 3628800 * 3628800 * 6 / 3628800 / 3628800 / 3628800", 6},

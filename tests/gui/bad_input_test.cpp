@@ -46,7 +46,7 @@ TEST_P(BadInputTest, EditIsCorrectedAndNothingElseChanges) {
   const std::vector<std::string> earlier = {"an earlier line", "another one"};
 
   gui_test::RecordingWindow engine({inputs.rowItem, std::string(morvane::RowLabel(inputs.rowItem)),
-                                    inputs.year, inputs.tolerance, inputs.boxes});
+                                    inputs.year, inputs.tolerance, inputs.boxes, std::nullopt});
   gui_test::RecordRun(engine);
   std::vector<std::string> expected = earlier;
   expected.insert(expected.end(), engine.lines.begin(), engine.lines.end());
