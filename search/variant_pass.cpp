@@ -1,6 +1,7 @@
 #include "search/variant_pass.hpp"
 #include "search/bracket_sections.hpp"
 #include "search/candidate_check.hpp"
+#include "search/compiled_pass.hpp"
 #include "search/factorial_sweep.hpp"
 #include "search/pass_state.hpp"
 
@@ -29,6 +30,9 @@ void SubstituteSigns(char* text, int length, std::uint32_t signCode, std::uint8_
 
 PassOutcome VariantPass(const RunSettings& run, std::uint32_t signCode,
                         CandidateObserver* observer) {
+  if (run.evaluator == Evaluator::Compiled && observer == nullptr) {
+    return CompiledPass(run, signCode);
+  }
   PassState pass(run);
   pass.observer = observer;
   char* text = pass.working.data();

@@ -14,7 +14,9 @@ void SubstituteSigns(char* text, int length, std::uint32_t signCode, std::uint8_
 
 // Builds and checks every candidate of one sign combination: plain, factorial
 // only, or the bracket sections the run's options ask for. Touches nothing
-// but its own state, so passes may run side by side.
+// but its own state, so passes may run side by side. With the compiled
+// evaluator the candidates are decided from their structure; an observer,
+// which needs every text, takes the parser's path.
 PassOutcome VariantPass(const RunSettings& run, std::uint32_t signCode,
                         CandidateObserver* observer = nullptr);
 

@@ -109,8 +109,10 @@ TEST_P(PlacementsPerPass, AreTheSameForEverySignCode) {
     const PassOutcome outcome = VariantPass(run, signCode);
     EXPECT_EQ(outcome.placements, c.placements) << signCode;
     EXPECT_EQ(outcome.candidates, c.placements) << signCode;
-    if (c.tries != 0) {
-      EXPECT_EQ(outcome.placementTries, c.tries) << signCode;
+    if (c.tries != 0) {  // the text placers' own count
+      RunSettings textRun = run;
+      textRun.evaluator = Evaluator::Parser;
+      EXPECT_EQ(VariantPass(textRun, signCode).placementTries, c.tries) << signCode;
     }
   }
 }
@@ -144,12 +146,16 @@ TEST(BracketSections, EndOnTheLongestTextAPassHolds) {
   run.templateText.back() = '\0';
   run.templateLength = kTextBufferSize;
   run.options = {true, true, false, false};
-  const PassOutcome outcome = VariantPass(run, 0);
-  EXPECT_EQ(outcome.placements, 1u);
-  ASSERT_EQ(outcome.candidates, 1u);
+  for (const Evaluator evaluator : {Evaluator::Parser, Evaluator::Compiled}) {
+    run.evaluator = evaluator;
+    run.templateLength = kTextBufferSize;
+    const PassOutcome outcome = VariantPass(run, 0);
+    EXPECT_EQ(outcome.placements, 1u);
+    ASSERT_EQ(outcome.candidates, 1u);
 
-  run.templateLength = kTextBufferSize + 1;
-  EXPECT_THROW(VariantPass(run, 0), std::length_error);
+    run.templateLength = kTextBufferSize + 1;
+    EXPECT_THROW(VariantPass(run, 0), std::length_error);
+  }
 }
 
 }  // namespace

@@ -32,12 +32,12 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// A run of short passes that lasts far longer than any test, with a hit
-// every few dozen passes.
-const WindowInputs kEndlessRun{0, "2020", "20", {true, false, false, true}};
-// A run of some sixteen thousand passes that does end, though only after
-// many seconds.
-const WindowInputs kLongRun{2, "100", "0", {false, true, false, true}};
+// The largest run, with hits in almost every pass: it lasts far longer than
+// any test.
+const WindowInputs kEndlessRun{0, "2020", "20", {true, true, true, true}};
+// A run of a quarter million passes that does end, though only after many
+// seconds.
+const WindowInputs kLongRun{0, "100", "0", {false, true, true, true}};
 // A run of some sixteen thousand short passes, over within a second or so.
 const WindowInputs kShortRun{2, "100", "0", {true, false, false, false}};
 

@@ -1,0 +1,40 @@
+#include "search/compiled_pass.hpp"
+
+namespace morvane {
+
+// Each build of the kernel has its own namespace.
+namespace portable_kernel {
+PassOutcome CompiledPass(const RunSettings& run, std::uint32_t signCode);
+}
+#if defined(MORVANE_X86_64_V3_KERNEL)
+namespace x86_64_v3_kernel {
+PassOutcome CompiledPass(const RunSettings& run, std::uint32_t signCode);
+}
+#endif
+
+bool KernelRuns(PassKernel kernel) {
+  if (kernel == PassKernel::Portable) return true;
+#if defined(MORVANE_X86_64_V3_KERNEL)
+  static const bool kRuns = (__builtin_cpu_init(), true) && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+                            __builtin_cpu_supports("bmi2");
+  return kRuns;
+#else
+  return false;
+#endif
+}
+
+PassKernel FastestKernel() {
+  return KernelRuns(PassKernel::X86_64_V3) ? PassKernel::X86_64_V3 : PassKernel::Portable;
+}
+
+PassOutcome CompiledPass(const RunSettings& run, std::uint32_t signCode, PassKernel kernel) {
+#if defined(MORVANE_X86_64_V3_KERNEL)
+  if (kernel == PassKernel::X86_64_V3 && KernelRuns(kernel)) {
+    return x86_64_v3_kernel::CompiledPass(run, signCode);
+  }
+#endif
+  (void)kernel;
+  return portable_kernel::CompiledPass(run, signCode);
+}
+
+}  // namespace morvane

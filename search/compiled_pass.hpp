@@ -1,0 +1,25 @@
+#pragma once
+
+#include "search/pass_outcome.hpp"
+#include "search/run_settings.hpp"
+
+#include <cstdint>
+
+namespace morvane {
+
+// The builds of the compiled pass: one for any x86-64 (or any other)
+// processor, one for x86-64-v3 processors (fused multiply-add, AVX2).
+enum class PassKernel { Portable, X86_64_V3 };
+
+// Whether this processor runs the build.
+bool KernelRuns(PassKernel kernel);
+
+// The fastest build this processor runs.
+PassKernel FastestKernel();
+
+// The pass over one sign code, decided from the candidates' structure: the
+// same outcome as the text pass, hits, order and counters included.
+PassOutcome CompiledPass(const RunSettings& run, std::uint32_t signCode,
+                         PassKernel kernel = FastestKernel());
+
+}  // namespace morvane

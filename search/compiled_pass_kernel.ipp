@@ -1,0 +1,582 @@
+// The compiled pass, built once per processor kind: the file that includes it
+// names the build's namespace in MORVANE_KERNEL. Built without contracting
+// floating-point expressions, so every rounding is the one written here.
+//
+// A candidate is a sum of signed terms; a term a product or quotient of atoms;
+// an atom a number (or its factorial) or a bracket group; a group a sum of
+// terms of numbers. Every part gets a table over the factorial marks of its
+// own numbers, each entry a value with a rigorous error bound. Mask bits run
+// from the row's largest number down and terms are contiguous, so the mask of
+// a candidate is its terms' sub-masks side by side: one placement's values
+// for every mask are its terms' tables summed term by term, in mask order.
+
+#include "search/bracket_placers.hpp"
+#include "search/candidate_check.hpp"
+#include "search/compiled_pass.hpp"
+#include "search/exact_value.hpp"
+#include "search/factorials.hpp"
+#include "search/placement_order.hpp"
+#include "search/variant_pass.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#if !defined(MORVANE_KERNEL)
+#error "MORVANE_KERNEL names the namespace of this build"
+#endif
+
+namespace morvane::MORVANE_KERNEL {
+namespace {
+
+constexpr int kMostMasks = 256;  // 2^8 factorial marks on the row 10..1
+
+// Every bound computed in floating point is widened by this factor: far more
+// than the few roundings that computed it.
+constexpr double kWiden = 1 + 0x1p-44;
+
+// Summing up to 16 values one after another errs by less than this times the
+// sum of their magnitudes.
+constexpr double kSumErrorFactor = 0x1p-49;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+enum Status : std::uint8_t { kKnown = 0, kZeroDivisor = 1, kUncertain = 2 };
+
+// A value known to lie within `error` of `value`; the exact value's
+// denominator in lowest terms is at most `denominator`.
+struct Bounded {
+  double value = 0;
+  double error = 0;
+  double denominator = 1;
+  Status status = kKnown;  // anything else: a divisor that is, or may be, zero
+};
+
+// a * b - p, exactly, for p the rounded product of a and b.
+inline double ProductError(double a, double b, double p) {
+#if defined(__FMA__)
+  return std::fma(a, b, -p);
+#else
+  // Dekker's product: exact while no partial product overflows, which no row
+  // comes near.
+  constexpr double kSplit = 134217729.0;  // 2^27 + 1
+  const double ca = kSplit * a;
+  const double aHigh = ca - (ca - a);
+  const double aLow = a - aHigh;
+  const double cb = kSplit * b;
+  const double bHigh = cb - (cb - b);
+  const double bLow = b - bHigh;
+  return ((aHigh * bHigh - p) + aHigh * bLow + aLow * bHigh) + aLow * bLow;
+#endif
+}
+
+// a - q * b, exactly, for q the rounded quotient of a and b.
+inline double DivisionRemainder(double a, double b, double q) {
+#if defined(__FMA__)
+  return std::fma(-q, b, a);
+#else
+  // q * b lies within a factor two of a, so a - p is exact; the remainder
+  // itself is representable, so the last difference is exact too.
+  const double p = q * b;
+  return (a - p) - ProductError(q, b, p);
+#endif
+}
+
+// An exact whole value has denominator one, whatever the bound said.
+inline Bounded Settled(Bounded x) {
+  if (x.error == 0 && x.value == std::nearbyint(x.value)) x.denominator = 1;
+  return x;
+}
+
+inline Bounded Multiply(const Bounded& a, const Bounded& b) {
+  const double product = a.value * b.value;
+  const double rounding = std::fabs(ProductError(a.value, b.value, product));
+  const double error = (rounding + std::fabs(a.value) * b.error + std::fabs(b.value) * a.error +
+                        a.error * b.error) *
+                       kWiden;
+  return Settled({product, error, a.denominator * b.denominator, std::max(a.status, b.status)});
+}
+
+// b is a number of the row or its factorial: exact, whole and positive.
+inline Bounded DivideByNumber(const Bounded& a, const Bounded& b) {
+  const double quotient = a.value / b.value;
+  const double remainder = DivisionRemainder(a.value, b.value, quotient);
+  const double error = (std::fabs(remainder) + a.error) / b.value * kWiden;
+  return Settled({quotient, error, a.denominator * b.value, a.status});
+}
+
+inline Bounded Add(const Bounded& a, const Bounded& b) {
+  const double sum = a.value + b.value;
+  const double bPart = sum - a.value;
+  const double rounding = (a.value - (sum - bPart)) + (b.value - bPart);  // two-sum
+  const double error = (std::fabs(rounding) + a.error + b.error) * kWiden;
+  return Settled({sum, error, a.denominator * b.denominator, std::max(a.status, b.status)});
+}
+
+inline Bounded Subtract(const Bounded& a, const Bounded& b) {
+  return Add(a, {-b.value, b.error, b.denominator, b.status});
+}
+
+// 1 / g for a bracket group g.
+inline Bounded Reciprocal(const Bounded& g) {
+  if (g.status != kKnown) return g;
+  if (g.value == 0 && g.error == 0) return {0, 0, 1, kZeroDivisor};
+  const double magnitude = std::fabs(g.value);
+  if (magnitude <= 2 * g.error) return {0, 0, 1, kUncertain};  // zero may lie within
+  const double reciprocal = 1 / g.value;
+  const double remainder = DivisionRemainder(1, g.value, reciprocal);
+  const double error =
+      (std::fabs(remainder) / magnitude + g.error / (magnitude * (magnitude - g.error))) * kWiden;
+  // g = p / q in lowest terms: 1 / g has denominator |p| = |g| q.
+  const double denominator = (magnitude + g.error) * g.denominator * kWiden;
+  return Settled({reciprocal, error, denominator, kKnown});
+}
+
+// A table: entry s for the sub-mask s of the part's own numbers.
+struct Table {
+  std::uint32_t offset = 0;
+  int bits = 0;
+};
+
+// The lowest double at or below a whole number, and the highest at or above.
+double DoubleAtOrBelow(std::int64_t n) {
+  const double d = static_cast<double>(n);
+  if (d >= 0x1p63 || static_cast<std::int64_t>(d) > n) return std::nextafter(d, -INFINITY);
+  return d;
+}
+double DoubleAtOrAbove(std::int64_t n) {
+  const double d = static_cast<double>(n);
+  if (d < 0x1p63 && static_cast<std::int64_t>(d) < n) return std::nextafter(d, INFINITY);
+  return d;
+}
+
+bool IsProduct(char sign) { return sign == '*' || sign == '/'; }
+
+class Pass {
+ public:
+  Pass(const RunSettings& run, std::uint32_t signCode) : run_(run) {
+    ReadRow(signCode);
+    entries_.reserve(16384);
+    for (auto& byLast : runs_) {
+      for (auto& byLead : byLast) byLead.fill(-1);
+    }
+    for (auto& byLast : groups_) byLast.fill(-1);
+    for (auto& byLast : reciprocals_) byLast.fill(-1);
+    for (int k = 0; k < count_; ++k) numberTables_[k] = NumberTable(k);
+  }
+
+  PassOutcome Run() {
+    if (run_.plainPass) Section(nullptr, kPlainRow);
+    if (run_.factorialOnlyPass) Section(nullptr, kFactorialOnlyRow);
+    const bool factorials = run_.options.factorials;
+    if (run_.options.onePair) Sections(1, factorials ? kOnePairFactorialRow : kOnePairRow);
+    if (run_.options.twoPairs) Sections(2, factorials ? kTwoPairFactorialRow : kTwoPairRow);
+    if (run_.options.threePairs) Sections(3, factorials ? kThreePairFactorialRow : kThreePairRow);
+    return std::move(outcome_);
+  }
+
+ private:
+  struct Term {
+    Table table;
+    bool negative = false;
+    int shift = 0;  // of its sub-mask within the candidate's mask
+  };
+
+  // The row's numbers, signs and text, as the text pass has them.
+  void ReadRow(std::uint32_t signCode) {
+    if (run_.templateLength > kTextBufferSize) throw std::length_error("template too long");
+    length_ = run_.templateLength;
+    std::copy_n(run_.templateText.begin(), length_, pristine_.begin());
+    char* text = pristine_.data();
+    SubstituteSigns(text, length_, signCode, run_.signSlotCount);
+    if (!run_.options.factorials) std::replace(text, text + length_, 'f', ' ');
+    markers_ = FindBracketMarkers(text, length_);
+    slots_ = FindFactorialSlots(text, length_);
+    factorialBits_ = run_.options.factorials ? run_.factorialSlotCount : 0;
+
+    // A '#' belongs to the number after it, a '%' to the number before it.
+    for (int i = 0; i < length_; ++i) {
+      const char c = text[i];
+      if (c >= '0' && c <= '9') {
+        if (i > 0 && text[i - 1] >= '0' && text[i - 1] <= '9') continue;
+        if (count_ == kMaxRowNumbers) throw std::length_error("row too long");
+        int n = 0;
+        for (int k = i; text[k] >= '0' && text[k] <= '9'; ++k) n = n * 10 + (text[k] - '0');
+        rowNumbers_[count_++] = n;
+      } else if (c == '#') {
+        openingAt_[count_] = static_cast<std::uint8_t>(i);
+      } else if (c == '%') {
+        closingAt_[count_ - 1] = static_cast<std::uint8_t>(i);
+      } else if (c == '+' || c == '-' || c == '*' || c == '/') {
+        signs_[count_ - 1] = c;
+      }
+    }
+  }
+
+  // ---- Tables ----
+
+  Table NewTable(int bits) {
+    const Table table{static_cast<std::uint32_t>(entries_.size()), bits};
+    entries_.resize(entries_.size() + (std::size_t{1} << bits));
+    return table;
+  }
+
+  Bounded& At(const Table& table, std::uint32_t s) { return entries_[table.offset + s]; }
+
+  Table NumberTable(int k) {
+    const int bits = k < factorialBits_ ? 1 : 0;
+    const Table table = NewTable(bits);
+    const double n = rowNumbers_[k];
+    At(table, 0) = {n, 0, 1, kKnown};
+    if (bits == 1) {
+      double factorial = 1;
+      for (int i = 2; i <= rowNumbers_[k]; ++i) factorial *= i;  // exact up to 18!
+      At(table, 1) = {factorial, 0, 1, kKnown};
+    }
+    return table;
+  }
+
+  // Entry (a, b) of the result is combine(a's entry, b's entry): a's numbers
+  // stand left of b's, so their mark bits are the higher ones.
+  template <class Combine>
+  Table Outer(Table a, Table b, Combine combine) {
+    const Table result = NewTable(a.bits + b.bits);
+    const std::uint32_t bSize = 1u << b.bits;
+    for (std::uint32_t i = 0; i < (1u << a.bits); ++i) {
+      for (std::uint32_t j = 0; j < bSize; ++j) {
+        At(result, (i << b.bits) | j) = combine(At(a, i), At(b, j));
+      }
+    }
+    return result;
+  }
+
+  template <class Transform>
+  Table Map(Table a, Transform transform) {
+    const Table result = NewTable(a.bits);
+    for (std::uint32_t i = 0; i < (1u << a.bits); ++i) At(result, i) = transform(At(a, i));
+    return result;
+  }
+
+  // Numbers first..last joined by * and /; when `divided`, the run stands
+  // after a "/" and its first number divides.
+  Table RunTable(int first, int last, bool divided) {
+    int& memo = runs_[first][last][divided];
+    if (memo >= 0) return tables_[memo];
+    Table table;
+    if (first == last) {
+      table = divided ? Map(numberTables_[first],
+                            [](const Bounded& n) { return DivideByNumber({1, 0, 1, kKnown}, n); })
+                      : numberTables_[first];
+    } else {
+      const Table head = RunTable(first, last - 1, divided);
+      table = signs_[last - 1] == '*' ? Outer(head, numberTables_[last], Multiply)
+                                      : Outer(head, numberTables_[last], DivideByNumber);
+    }
+    memo = static_cast<int>(tables_.size());
+    tables_.push_back(table);
+    return table;
+  }
+
+  // The bracket group of numbers first..last.
+  Table GroupTable(int first, int last) {
+    int& memo = groups_[first][last];
+    if (memo >= 0) return tables_[memo];
+    Table sum;
+    for (int start = first; start <= last;) {
+      int end = start;
+      while (end < last && IsProduct(signs_[end])) ++end;
+      const Table term = RunTable(start, end, false);
+      if (start == first) {
+        sum = term;
+      } else {
+        sum = signs_[start - 1] == '+' ? Outer(sum, term, Add) : Outer(sum, term, Subtract);
+      }
+      start = end + 1;
+    }
+    memo = static_cast<int>(tables_.size());
+    tables_.push_back(sum);
+    return sum;
+  }
+
+  Table ReciprocalTable(int first, int last) {
+    int& memo = reciprocals_[first][last];
+    if (memo >= 0) return tables_[memo];
+    const Table table = Map(GroupTable(first, last), Reciprocal);
+    memo = static_cast<int>(tables_.size());
+    tables_.push_back(table);
+    return table;
+  }
+
+  // The candidate's terms for a placement (none: no brackets), left to right.
+  // Every table they read is built first, so that the products of a term
+  // with a group, the placement's own, come last and can be dropped after it.
+  int BuildTerms(const Placement* placement) {
+    struct Atom {
+      Table table;
+      char sign;  // before it; '+' for the first
+    };
+    std::array<Atom, kMaxRowNumbers> atoms;
+    int atomCount = 0;
+    int group = 0;
+    const auto groupAt = [&](int k) {
+      return placement != nullptr && group < placement->count &&
+             placement->groups[group].first == k;
+    };
+    for (int k = 0; k < count_;) {
+      const char sign = k == 0 ? '+' : signs_[k - 1];
+      const bool divided = sign == '/';
+      int last = k;
+      Table table;
+      if (groupAt(k)) {
+        last = placement->groups[group++].last;
+        table = divided ? ReciprocalTable(k, last) : GroupTable(k, last);
+      } else {
+        while (last + 1 < count_ && IsProduct(signs_[last]) && !groupAt(last + 1)) ++last;
+        table = RunTable(k, last, divided);
+      }
+      atoms[atomCount++] = {table, sign};
+      k = last + 1;
+    }
+
+    placementEntries_ = entries_.size();
+    int termCount = 0;
+    for (int a = 0; a < atomCount; ++a) {
+      if (IsProduct(atoms[a].sign)) {
+        Table& term = terms_[termCount - 1].table;
+        term = Outer(term, atoms[a].table, Multiply);
+      } else {
+        terms_[termCount++] = {atoms[a].table, atoms[a].sign == '-', 0};
+      }
+    }
+    int shift = 0;
+    for (int t = termCount - 1; t >= 0; --t) {
+      terms_[t].shift = shift;
+      shift += terms_[t].table.bits;
+    }
+    return termCount;
+  }
+
+  // ---- Values for every mask ----
+
+  // The candidate's value and error bound for every mask, in mask order; NaN
+  // where a divisor is, or may be, zero.
+  int SumTerms(int termCount) {
+    double constant = 0;
+    double constantBound = 0;
+    int size = 1;
+    values_[0] = 0;
+    bounds_[0] = 0;
+    for (int t = 0; t < termCount; ++t) {
+      const Term& term = terms_[t];
+      const int entries = 1 << term.table.bits;
+      std::array<double, kMostMasks> termValues;
+      std::array<double, kMostMasks> termBounds;
+      for (int s = 0; s < entries; ++s) {
+        const Bounded& b = At(term.table, static_cast<std::uint32_t>(s));
+        const bool known = b.status == kKnown;
+        termValues[s] = known ? (term.negative ? -b.value : b.value) : kNaN;
+        termBounds[s] = known ? (b.error + kSumErrorFactor * std::fabs(b.value)) * kWiden : kNaN;
+      }
+      if (term.table.bits == 0) {  // no mark touches it: one constant for all masks
+        constant += termValues[0];
+        constantBound += termBounds[0];
+        continue;
+      }
+      for (int a = size - 1; a >= 0; --a) {  // backwards: entry a moves up to a * entries
+        const double value = values_[a];
+        const double bound = bounds_[a];
+        double* valueOut = &values_[a * entries];
+        double* boundOut = &bounds_[a * entries];
+        for (int s = 0; s < entries; ++s) {
+          valueOut[s] = value + termValues[s];
+          boundOut[s] = bound + termBounds[s];
+        }
+      }
+      size *= entries;
+    }
+    for (int m = 0; m < size; ++m) {
+      values_[m] += constant;
+      bounds_[m] += constantBound;
+    }
+    return size;
+  }
+
+  // ---- Verdicts ----
+
+  // The exact whole value of mask m's candidate when it lies in the window.
+  std::optional<std::int64_t> Decide(const Placement* placement, int termCount,
+                                     std::uint32_t m, const AcceptanceWindow& window) {
+    Status status = kKnown;
+    double denominator = 1;
+    for (int t = 0; t < termCount; ++t) {
+      const Term& term = terms_[t];
+      const std::uint32_t s = (m >> term.shift) & ((1u << term.table.bits) - 1);
+      const Bounded& b = At(term.table, s);
+      status = std::max(status, b.status);
+      denominator *= b.denominator;
+    }
+    if (status == kZeroDivisor) return std::nullopt;  // never a hit
+    const double value = values_[m];
+    const double bound = bounds_[m];
+    if (status == kKnown && bound < 0.25) {
+      const double nearest = std::nearbyint(value);
+      const double distance = std::fabs(value - nearest);
+      if (distance > bound) return std::nullopt;  // no whole number within reach
+      if (std::fabs(nearest) < 0x1p62) {
+        const auto whole = static_cast<std::int64_t>(nearest);
+        if (!window.Contains(whole)) return std::nullopt;
+        // Another value p/q, q <= denominator, lies at least 1/q away.
+        if ((distance + bound) * denominator < 0.5) return whole;
+      }
+    }
+    const std::optional<std::int64_t> exact = ExactWholeValue(Structure(placement, m));
+    if (!exact || !window.Contains(*exact)) return std::nullopt;
+    return exact;
+  }
+
+  CandidateStructure Structure(const Placement* placement, std::uint32_t m) const {
+    CandidateStructure candidate;
+    candidate.count = count_;
+    for (int k = 0; k < count_; ++k) {
+      std::int64_t n = rowNumbers_[k];
+      if (k < factorialBits_ && ((m >> (factorialBits_ - 1 - k)) & 1)) {
+        std::int64_t factorial = 1;
+        for (std::int64_t i = 2; i <= n; ++i) factorial *= i;
+        n = factorial;
+      }
+      candidate.numbers[k] = n;
+      if (k + 1 < count_) candidate.signs[k] = signs_[k];
+    }
+    for (int g = 0; placement != nullptr && g < placement->count; ++g) {
+      candidate.opensBefore[placement->groups[g].first] = true;
+      candidate.closesAfter[placement->groups[g].last] = true;
+    }
+    return candidate;
+  }
+
+  // ---- Sections ----
+
+  void Sections(int pairs, const CheckRow& row) {
+    for (const Placement& placement : PlacementsOf(count_, pairs)) {
+      ++outcome_.placements;
+      Section(&placement, row);
+    }
+  }
+
+  // Every mask of one placement (none: no brackets).
+  void Section(const Placement* placement, const CheckRow& row) {
+    if (placement == nullptr) outcome_.placements = 1;
+    const AcceptanceWindow window = row.upperWindow ? run_.UpperWindow() : run_.LowerWindow();
+    const int termCount = BuildTerms(placement);
+    const int size = SumTerms(termCount);
+    outcome_.candidates += static_cast<std::uint64_t>(size);
+
+    const double low = DoubleAtOrBelow(window.low);
+    const double high = DoubleAtOrAbove(window.high);
+    bool textReady = false;
+    for (int m = 0; m < size; ++m) {
+      // Written to let NaN through: those are decided one by one.
+      if (values_[m] + bounds_[m] < low || values_[m] - bounds_[m] > high) continue;
+      const std::optional<std::int64_t> whole =
+          Decide(placement, termCount, static_cast<std::uint32_t>(m), window);
+      if (!whole) continue;
+      if (!textReady) {
+        PlaceBrackets(placement);
+        textReady = true;
+      }
+      RecordHit(row, static_cast<std::uint32_t>(m), *whole);
+    }
+    entries_.resize(placementEntries_);
+  }
+
+  // ---- Result lines ----
+
+  // The placement's text, exactly as the placers write it.
+  void PlaceBrackets(const Placement* placement) {
+    std::copy_n(pristine_.begin(), length_, placed_.begin());
+    char* text = placed_.data();
+    if (placement == nullptr) {
+      std::replace(text, text + length_, '#', ' ');
+      std::replace(text, text + length_, '%', ' ');
+      return;
+    }
+    std::array<std::uint8_t, 3> open{};
+    std::array<std::uint8_t, 3> close{};
+    for (int g = 0; g < placement->count; ++g) {
+      open[g] = openingAt_[placement->groups[g].first];
+      close[g] = closingAt_[placement->groups[g].last];
+    }
+    switch (placement->count) {
+      case 1:
+        PlaceOnePair(text, markers_, open[0], close[0]);
+        break;
+      case 2:
+        PlaceTwoPairs(text, markers_, open[0], close[0], open[1], close[1]);
+        break;
+      default:
+        PlaceThreePairs(text, markers_, open[0], close[0], open[1], close[1], open[2], close[2]);
+        break;
+    }
+  }
+
+  void RecordHit(const CheckRow& row, std::uint32_t mask, std::int64_t value) {
+    std::string line = row.tag;
+    if (run_.options.factorials) {
+      std::copy_n(placed_.begin(), length_, marked_.begin());
+      ApplyFactorialMask(marked_.data(), slots_, mask, run_.factorialSlotCount);
+      ExpandMarkedSlots(marked_.data(), static_cast<std::uint8_t>(length_), slots_, expanded_);
+      if (row.showsMarkedText) {
+        line += marked_.data();
+        line += " = ";
+      }
+      line += expanded_.data();
+    } else {
+      line += placed_.data();
+    }
+    line += " = ";
+    line += std::to_string(value);
+    outcome_.hits.push_back({std::move(line), row.hitKinds});
+  }
+
+  const RunSettings& run_;
+  int length_ = 0;
+  int count_ = 0;          // numbers in the row
+  int factorialBits_ = 0;  // numbers that may carry a mark, from the left
+  std::array<int, kMaxRowNumbers> rowNumbers_{};
+  std::array<char, kMaxRowNumbers> signs_{};
+  std::array<std::uint8_t, kMaxRowNumbers> openingAt_{};  // of each number's '#'
+  std::array<std::uint8_t, kMaxRowNumbers> closingAt_{};  // of each number's '%'
+  TextBuffer pristine_{};
+  TextBuffer placed_{};
+  TextBuffer marked_{};
+  TextBuffer expanded_{};
+  BracketMarkers markers_;
+  FactorialSlots slots_;
+
+  std::vector<Bounded> entries_;
+  std::size_t placementEntries_ = 0;  // where the placement's own tables begin
+  std::vector<Table> tables_;
+  std::array<Table, kMaxRowNumbers> numberTables_{};
+  std::array<std::array<std::array<int, 2>, kMaxRowNumbers>, kMaxRowNumbers> runs_{};
+  std::array<std::array<int, kMaxRowNumbers>, kMaxRowNumbers> groups_{};
+  std::array<std::array<int, kMaxRowNumbers>, kMaxRowNumbers> reciprocals_{};
+  std::array<Term, kMaxRowNumbers> terms_{};
+  alignas(64) std::array<double, kMostMasks> values_{};
+  alignas(64) std::array<double, kMostMasks> bounds_{};
+
+  PassOutcome outcome_;
+};
+
+}  // namespace
+
+PassOutcome CompiledPass(const RunSettings& run, std::uint32_t signCode) {
+  return Pass(run, signCode).Run();
+}
+
+}  // namespace morvane::MORVANE_KERNEL

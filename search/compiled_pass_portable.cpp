@@ -1,0 +1,3 @@
+// The compiled pass for any processor.
+#define MORVANE_KERNEL portable_kernel
+#include "search/compiled_pass_kernel.ipp"

@@ -1,0 +1,148 @@
+#include "search/compiled_pass.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "search/expression_templates.hpp"
+#include "search/pass_state.hpp"
+#include "search/placement_order.hpp"
+#include "search/run_settings.hpp"
+#include "search/variant_pass.hpp"
+
+namespace morvane {
+namespace {
+
+std::vector<PassKernel> KernelsHere() {
+  std::vector<PassKernel> kernels{PassKernel::Portable};
+  if (KernelRuns(PassKernel::X86_64_V3)) kernels.push_back(PassKernel::X86_64_V3);
+  return kernels;
+}
+
+OptionBoxes BoxesOf(int bits) {
+  return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
+}
+
+std::string BoxesName(const OptionBoxes& boxes) {
+  std::string name;
+  if (boxes.onePair) name += "OnePair";
+  if (boxes.twoPairs) name += "TwoPairs";
+  if (boxes.threePairs) name += "ThreePairs";
+  if (boxes.factorials) name += "Factorials";
+  return name.empty() ? "NoBox" : name;
+}
+
+// ---- The same placements, in the same order ----
+
+// Collects every candidate text the text pass evaluates.
+class TextCollector : public CandidateObserver {
+ public:
+  void Observe(const char* text) override { texts.emplace_back(text); }
+  std::vector<std::string> texts;
+};
+
+// The text of a placement on the all-"+" row, written independently of the
+// placers: "(" at the marker before its first number, ")" at the one after
+// its last, blanks at every other marker.
+std::string PlacedText(int item, const Placement& placement) {
+  std::string text(ExpressionTemplate(item));
+  int number = -1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (digit && (i == 0 || text[i - 1] < '0' || text[i - 1] > '9')) ++number;
+    char& c = text[i];
+    if (c == '$') c = '+';
+    if (c == 'f') c = ' ';
+    if (c != '#' && c != '%') continue;
+    const int owner = c == '#' ? number + 1 : number;
+    bool bracket = false;
+    for (int g = 0; g < placement.count; ++g) {
+      bracket |= c == '#' ? placement.groups[g].first == owner : placement.groups[g].last == owner;
+    }
+    c = bracket ? (c == '#' ? '(' : ')') : ' ';
+  }
+  return text;
+}
+
+TEST(PlacementsOf, AreThePlacersPlacementsInTheirOrderForEveryRowAndBoxes) {
+  for (int item = 0; item < kRowItemCount; ++item) {
+    for (int bits = 1; bits < 8; ++bits) {
+      const OptionBoxes boxes = BoxesOf(bits);
+      RunSettings run = MakeRunSettings(item, 0, 0, boxes);
+      run.evaluator = Evaluator::Parser;
+      TextCollector placed;
+      VariantPass(run, 0, &placed);
+
+      std::vector<std::string> expected;
+      const bool sections[] = {boxes.onePair, boxes.twoPairs, boxes.threePairs};
+      for (int pairs = 1; pairs <= 3; ++pairs) {
+        if (!sections[pairs - 1]) continue;
+        for (const Placement& p : PlacementsOf(10 - item, pairs)) {
+          expected.push_back(PlacedText(item, p));
+        }
+      }
+      EXPECT_EQ(placed.texts, expected) << RowLabel(item) << " " << BoxesName(boxes);
+    }
+  }
+}
+
+// ---- The same outcome as the text pass ----
+
+struct Target {
+  const char* name;
+  std::int64_t year;
+  std::int64_t tolerance;
+};
+
+// Year 0 exactly; a window reaching below zero; one in which a large share of
+// candidates are hits; a small year.
+constexpr Target kTargets[] = {
+    {"Zero", 0, 0}, {"Five20", 5, 20}, {"Y2020pm2020", 2020, 2020}, {"Ten", 10, 0}};
+
+struct DifferentialCase {
+  int item;
+  int boxes;
+  Target target;
+};
+
+class CompiledPassMatchesTextPass : public testing::TestWithParam<DifferentialCase> {};
+
+TEST_P(CompiledPassMatchesTextPass, OnEveryCandidateOfTheRow) {
+  const DifferentialCase& c = GetParam();
+  RunSettings run = MakeRunSettings(c.item, c.target.year, c.target.tolerance, BoxesOf(c.boxes));
+  run.evaluator = Evaluator::Parser;
+  const std::vector<PassKernel> kernels = KernelsHere();
+  for (std::uint32_t signCode = 0; signCode < run.signCodeCount; ++signCode) {
+    const PassOutcome expected = VariantPass(run, signCode);
+    for (const PassKernel kernel : kernels) {
+      const PassOutcome outcome = CompiledPass(run, signCode, kernel);
+      ASSERT_EQ(outcome.hits, expected.hits)
+          << "sign code " << signCode << ", kernel " << static_cast<int>(kernel);
+      ASSERT_EQ(outcome.candidates, expected.candidates) << "sign code " << signCode;
+      ASSERT_EQ(outcome.placements, expected.placements) << "sign code " << signCode;
+    }
+  }
+}
+
+std::vector<DifferentialCase> DifferentialCases() {
+  std::vector<DifferentialCase> cases;
+  for (int item = 3; item < kRowItemCount; ++item) {  // rows 7..1 down to 4..1
+    for (int boxes = 0; boxes < 16; ++boxes) {
+      for (const Target& target : kTargets) cases.push_back({item, boxes, target});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(RowsUpTo7, CompiledPassMatchesTextPass,
+                         testing::ValuesIn(DifferentialCases()),
+                         [](const testing::TestParamInfo<DifferentialCase>& info) {
+                           return "Row" + std::to_string(10 - info.param.item) + "_" +
+                                  BoxesName(BoxesOf(info.param.boxes)) + "_" +
+                                  info.param.target.name;
+                         });
+
+}  // namespace
+}  // namespace morvane
