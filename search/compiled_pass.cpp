@@ -5,10 +5,14 @@ namespace morvane {
 // Each build of the kernel has its own namespace.
 namespace portable_kernel {
 PassOutcome CompiledPass(const RunSettings& run, std::uint32_t signCode);
+std::optional<HitLine> CompiledCandidate(const RunSettings& run, std::uint32_t signCode,
+                                         const Placement& placement, std::uint32_t mask);
 }
 #if defined(MORVANE_X86_64_V3_KERNEL)
 namespace x86_64_v3_kernel {
 PassOutcome CompiledPass(const RunSettings& run, std::uint32_t signCode);
+std::optional<HitLine> CompiledCandidate(const RunSettings& run, std::uint32_t signCode,
+                                         const Placement& placement, std::uint32_t mask);
 }
 #endif
 
@@ -35,6 +39,22 @@ PassOutcome CompiledPass(const RunSettings& run, std::uint32_t signCode, PassKer
 #endif
   (void)kernel;
   return portable_kernel::CompiledPass(run, signCode);
+}
+
+}  // namespace morvane
+
+namespace morvane {
+
+std::optional<HitLine> CompiledCandidate(const RunSettings& run, std::uint32_t signCode,
+                                         const Placement& placement, std::uint32_t mask,
+                                         PassKernel kernel) {
+#if defined(MORVANE_X86_64_V3_KERNEL)
+  if (kernel == PassKernel::X86_64_V3 && KernelRuns(kernel)) {
+    return x86_64_v3_kernel::CompiledCandidate(run, signCode, placement, mask);
+  }
+#endif
+  (void)kernel;
+  return portable_kernel::CompiledCandidate(run, signCode, placement, mask);
 }
 
 }  // namespace morvane

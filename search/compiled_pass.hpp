@@ -1,9 +1,11 @@
 #pragma once
 
 #include "search/pass_outcome.hpp"
+#include "search/placement_order.hpp"
 #include "search/run_settings.hpp"
 
 #include <cstdint>
+#include <optional>
 
 namespace morvane {
 
@@ -21,5 +23,11 @@ PassKernel FastestKernel();
 // same outcome as the text pass, hits, order and counters included.
 PassOutcome CompiledPass(const RunSettings& run, std::uint32_t signCode,
                          PassKernel kernel = FastestKernel());
+
+// One candidate of that pass, decided the same way: its result line if it is
+// a hit. A placement without groups is the candidate without brackets.
+std::optional<HitLine> CompiledCandidate(const RunSettings& run, std::uint32_t signCode,
+                                         const Placement& placement, std::uint32_t mask,
+                                         PassKernel kernel = FastestKernel());
 
 }  // namespace morvane

@@ -22,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -179,6 +180,22 @@ class Pass {
     if (run_.options.twoPairs) Sections(2, factorials ? kTwoPairFactorialRow : kTwoPairRow);
     if (run_.options.threePairs) Sections(3, factorials ? kThreePairFactorialRow : kThreePairRow);
     return std::move(outcome_);
+  }
+
+  // Only the candidate of one placement (none when it has no pair) and mask.
+  std::optional<HitLine> RunOne(const Placement& placement, std::uint32_t mask) {
+    const bool factorials = run_.options.factorials;
+    const CheckRow* const pairRows[] = {
+        factorials ? &kOnePairFactorialRow : &kOnePairRow,
+        factorials ? &kTwoPairFactorialRow : &kTwoPairRow,
+        factorials ? &kThreePairFactorialRow : &kThreePairRow};
+    if (placement.count == 0) {
+      Section(nullptr, factorials ? kFactorialOnlyRow : kPlainRow, mask);
+    } else {
+      Section(&placement, *pairRows[placement.count - 1], mask);
+    }
+    if (outcome_.hits.empty()) return std::nullopt;
+    return outcome_.hits.front();
   }
 
  private:
@@ -367,51 +384,63 @@ class Pass {
   // The candidate's value and error bound for every mask, in mask order; NaN
   // where a divisor is, or may be, zero.
   int SumTerms(int termCount) {
-    double constant = 0;
-    double constantBound = 0;
-    int size = 1;
+    // Terms that no mark touches are one constant for every mask: it starts the sum.
     values_[0] = 0;
     bounds_[0] = 0;
     for (int t = 0; t < termCount; ++t) {
+      if (terms_[t].table.bits != 0) continue;
+      values_[0] += TermValue(terms_[t], 0);
+      bounds_[0] += TermBound(terms_[t], 0);
+    }
+    // From the last term to the first: each one's sub-mask is the next higher
+    // bits, so its entries repeat the sum so far, each with its own value added.
+    int size = 1;
+    for (int t = termCount - 1; t >= 0; --t) {
       const Term& term = terms_[t];
+      if (term.table.bits == 0) continue;
       const int entries = 1 << term.table.bits;
-      std::array<double, kMostMasks> termValues;
-      std::array<double, kMostMasks> termBounds;
-      for (int s = 0; s < entries; ++s) {
-        const Bounded& b = At(term.table, static_cast<std::uint32_t>(s));
-        const bool known = b.status == kKnown;
-        termValues[s] = known ? (term.negative ? -b.value : b.value) : kNaN;
-        termBounds[s] = known ? (b.error + kSumErrorFactor * std::fabs(b.value)) * kWiden : kNaN;
-      }
-      if (term.table.bits == 0) {  // no mark touches it: one constant for all masks
-        constant += termValues[0];
-        constantBound += termBounds[0];
-        continue;
-      }
-      for (int a = size - 1; a >= 0; --a) {  // backwards: entry a moves up to a * entries
-        const double value = values_[a];
-        const double bound = bounds_[a];
-        double* valueOut = &values_[a * entries];
-        double* boundOut = &bounds_[a * entries];
-        for (int s = 0; s < entries; ++s) {
-          valueOut[s] = value + termValues[s];
-          boundOut[s] = bound + termBounds[s];
+      for (int s = entries - 1; s >= 0; --s) {  // s = 0 last: it overwrites the sum so far
+        const double value = TermValue(term, s);
+        const double bound = TermBound(term, s);
+        double* valueOut = &values_[s * size];
+        double* boundOut = &bounds_[s * size];
+        for (int r = 0; r < size; ++r) {
+          valueOut[r] = values_[r] + value;
+          boundOut[r] = bounds_[r] + bound;
         }
       }
       size *= entries;
     }
-    for (int m = 0; m < size; ++m) {
-      values_[m] += constant;
-      bounds_[m] += constantBound;
-    }
     return size;
+  }
+
+  // A term's signed value and its share of the sum's error bound; NaN where
+  // a divisor is, or may be, zero.
+  double TermValue(const Term& term, int s) {
+    const Bounded& b = At(term.table, static_cast<std::uint32_t>(s));
+    if (b.status != kKnown) return kNaN;
+    return term.negative ? -b.value : b.value;
+  }
+  double TermBound(const Term& term, int s) {
+    const Bounded& b = At(term.table, static_cast<std::uint32_t>(s));
+    if (b.status != kKnown) return kNaN;
+    return (b.error + kSumErrorFactor * std::fabs(b.value)) * kWiden;
   }
 
   // ---- Verdicts ----
 
-  // The exact whole value of mask m's candidate when it lies in the window.
-  std::optional<std::int64_t> Decide(const Placement* placement, int termCount,
-                                     std::uint32_t m, const AcceptanceWindow& window) {
+  // Whether mask m's candidate is a hit: its exact value a whole number in
+  // the window, then written to `whole`.
+  bool Decide(const Placement* placement, int termCount, std::uint32_t m,
+              const AcceptanceWindow& window, std::int64_t& whole) {
+    const double value = values_[m];
+    const double bound = bounds_[m];
+    const double nearest = std::nearbyint(value);
+    const double distance = std::fabs(value - nearest);
+    if (distance > bound) return false;  // no whole number within reach (NaN goes on)
+    const bool small = bound < 0.25 && std::fabs(nearest) < 0x1p62;
+    if (small && !window.Contains(static_cast<std::int64_t>(nearest))) return false;
+
     Status status = kKnown;
     double denominator = 1;
     for (int t = 0; t < termCount; ++t) {
@@ -421,23 +450,16 @@ class Pass {
       status = std::max(status, b.status);
       denominator *= b.denominator;
     }
-    if (status == kZeroDivisor) return std::nullopt;  // never a hit
-    const double value = values_[m];
-    const double bound = bounds_[m];
-    if (status == kKnown && bound < 0.25) {
-      const double nearest = std::nearbyint(value);
-      const double distance = std::fabs(value - nearest);
-      if (distance > bound) return std::nullopt;  // no whole number within reach
-      if (std::fabs(nearest) < 0x1p62) {
-        const auto whole = static_cast<std::int64_t>(nearest);
-        if (!window.Contains(whole)) return std::nullopt;
-        // Another value p/q, q <= denominator, lies at least 1/q away.
-        if ((distance + bound) * denominator < 0.5) return whole;
-      }
+    if (status == kZeroDivisor) return false;  // never a hit
+    // Another value p/q with q <= denominator lies at least 1/q from `nearest`.
+    if (status == kKnown && small && (distance + bound) * denominator < 0.5) {
+      whole = static_cast<std::int64_t>(nearest);
+      return true;
     }
     const std::optional<std::int64_t> exact = ExactWholeValue(Structure(placement, m));
-    if (!exact || !window.Contains(*exact)) return std::nullopt;
-    return exact;
+    if (!exact || !window.Contains(*exact)) return false;
+    whole = *exact;
+    return true;
   }
 
   CandidateStructure Structure(const Placement* placement, std::uint32_t m) const {
@@ -469,28 +491,46 @@ class Pass {
     }
   }
 
-  // Every mask of one placement (none: no brackets).
-  void Section(const Placement* placement, const CheckRow& row) {
+  // Every mask of one placement (none: no brackets), or only the mask `only`.
+  void Section(const Placement* placement, const CheckRow& row, std::int64_t only = -1) {
     if (placement == nullptr) outcome_.placements = 1;
     const AcceptanceWindow window = row.upperWindow ? run_.UpperWindow() : run_.LowerWindow();
     const int termCount = BuildTerms(placement);
     const int size = SumTerms(termCount);
     outcome_.candidates += static_cast<std::uint64_t>(size);
 
+    // Every mask whose interval holds a whole number of the window, NaN
+    // included: a branch-free screen over all masks first, since only a few
+    // pass it.
     const double low = DoubleAtOrBelow(window.low);
     const double high = DoubleAtOrAbove(window.high);
+    alignas(64) std::array<std::uint8_t, kMostMasks + 8> open{};
+    for (int m = 0; m < size; ++m) {
+      const double value = values_[m];
+      const double bound = bounds_[m];
+      const bool out = (value + bound < low) | (value - bound > high) |
+                       (std::fabs(value - std::nearbyint(value)) > bound);
+      open[m] = !out;
+    }
     bool textReady = false;
     for (int m = 0; m < size; ++m) {
-      // Written to let NaN through: those are decided one by one.
-      if (values_[m] + bounds_[m] < low || values_[m] - bounds_[m] > high) continue;
-      const std::optional<std::int64_t> whole =
-          Decide(placement, termCount, static_cast<std::uint32_t>(m), window);
-      if (!whole) continue;
+      if (m % 8 == 0) {  // eight masks at a time: almost all are out
+        std::uint64_t eight;
+        std::memcpy(&eight, &open[m], sizeof eight);
+        if (eight == 0) {
+          m += 7;
+          continue;
+        }
+      }
+      std::int64_t whole = 0;
+      if (!open[m] || (only >= 0 && m != only) || !Decide(placement, termCount, static_cast<std::uint32_t>(m), window, whole)) {
+        continue;
+      }
       if (!textReady) {
         PlaceBrackets(placement);
         textReady = true;
       }
-      RecordHit(row, static_cast<std::uint32_t>(m), *whole);
+      RecordHit(row, static_cast<std::uint32_t>(m), whole);
     }
     entries_.resize(placementEntries_);
   }
@@ -526,7 +566,9 @@ class Pass {
   }
 
   void RecordHit(const CheckRow& row, std::uint32_t mask, std::int64_t value) {
-    std::string line = row.tag;
+    std::string line;
+    line.reserve(3 * static_cast<std::size_t>(length_) + 64);  // marked text, expanded text, value
+    line += row.tag;
     if (run_.options.factorials) {
       std::copy_n(placed_.begin(), length_, marked_.begin());
       ApplyFactorialMask(marked_.data(), slots_, mask, run_.factorialSlotCount);
@@ -577,6 +619,11 @@ class Pass {
 
 PassOutcome CompiledPass(const RunSettings& run, std::uint32_t signCode) {
   return Pass(run, signCode).Run();
+}
+
+std::optional<HitLine> CompiledCandidate(const RunSettings& run, std::uint32_t signCode,
+                                         const Placement& placement, std::uint32_t mask) {
+  return Pass(run, signCode).RunOne(placement, mask);
 }
 
 }  // namespace morvane::MORVANE_KERNEL
