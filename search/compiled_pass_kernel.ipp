@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -159,11 +160,25 @@ double DoubleAtOrAbove(std::int64_t n) {
 
 bool IsProduct(char sign) { return sign == '*' || sign == '/'; }
 
+// The tables of a pass, kept from pass to pass on each thread: a pass
+// allocates nothing once its thread has run one.
+struct TableStore {
+  std::vector<Bounded> entries;
+  std::vector<Table> tables;
+};
+
+TableStore& ThreadTableStore() {
+  thread_local TableStore store;
+  store.entries.clear();
+  store.tables.clear();
+  return store;
+}
+
 class Pass {
  public:
-  Pass(const RunSettings& run, std::uint32_t signCode) : run_(run) {
+  Pass(const RunSettings& run, std::uint32_t signCode, TableStore& store)
+      : run_(run), entries_(store.entries), tables_(store.tables) {
     ReadRow(signCode);
-    entries_.reserve(16384);
     for (auto& byLast : runs_) {
       for (auto& byLead : byLast) byLead.fill(-1);
     }
@@ -215,6 +230,10 @@ class Pass {
     if (!run_.options.factorials) std::replace(text, text + length_, 'f', ' ');
     markers_ = FindBracketMarkers(text, length_);
     slots_ = FindFactorialSlots(text, length_);
+    for (int slot = 0; slot < slots_.count; ++slot) {
+      factorialDigitCounts_[slot] = static_cast<std::size_t>(
+          FactorialText(factorialDigits_[slot].data(), static_cast<std::uint8_t>(slots_.numbers[slot])));
+    }
     factorialBits_ = run_.options.factorials ? run_.factorialSlotCount : 0;
 
     // A '#' belongs to the number after it, a '%' to the number before it.
@@ -537,10 +556,13 @@ class Pass {
 
   // ---- Result lines ----
 
-  // The placement's text, exactly as the placers write it.
+  // The placement's text, exactly as the placers write it, every factorial
+  // slot blank.
   void PlaceBrackets(const Placement* placement) {
     std::copy_n(pristine_.begin(), length_, placed_.begin());
     char* text = placed_.data();
+    for (int slot = 0; slot < slots_.count; ++slot) text[slots_.positions[slot]] = ' ';
+    placedLength_ = static_cast<int>(std::strlen(text));
     if (placement == nullptr) {
       std::replace(text, text + length_, '#', ' ');
       std::replace(text, text + length_, '%', ' ');
@@ -565,24 +587,38 @@ class Pass {
     }
   }
 
+  bool Marked(std::uint32_t mask, int slot) const {
+    const int bit = run_.factorialSlotCount - 1 - slot;
+    return bit >= 0 && ((mask >> bit) & 1) != 0;
+  }
+
+  // The line the text pass writes: the placed text with the mask's marks,
+  // then with every marked number replaced by its factorial's digits.
   void RecordHit(const CheckRow& row, std::uint32_t mask, std::int64_t value) {
+    const char* placed = placed_.data();
     std::string line;
-    line.reserve(3 * static_cast<std::size_t>(length_) + 64);  // marked text, expanded text, value
+    line.reserve(3 * static_cast<std::size_t>(placedLength_) + 64);
     line += row.tag;
-    if (run_.options.factorials) {
-      std::copy_n(placed_.begin(), length_, marked_.begin());
-      ApplyFactorialMask(marked_.data(), slots_, mask, run_.factorialSlotCount);
-      ExpandMarkedSlots(marked_.data(), static_cast<std::uint8_t>(length_), slots_, expanded_);
-      if (row.showsMarkedText) {
-        line += marked_.data();
-        line += " = ";
+    if (run_.options.factorials && row.showsMarkedText) {
+      const std::size_t start = line.size();
+      line.append(placed, static_cast<std::size_t>(placedLength_));
+      for (int slot = 0; slot < slots_.count; ++slot) {
+        if (Marked(mask, slot)) line[start + slots_.positions[slot]] = '!';
       }
-      line += expanded_.data();
-    } else {
-      line += placed_.data();
+      line += " = ";
     }
+    int from = 0;
+    for (int slot = 0; run_.options.factorials && slot < slots_.count; ++slot) {
+      if (!Marked(mask, slot)) continue;
+      line.append(placed + from, static_cast<std::size_t>(slots_.numberStarts[slot] - from));
+      line.append(factorialDigits_[slot].data(), factorialDigitCounts_[slot]);
+      from = slots_.positions[slot] + 1;
+    }
+    line.append(placed + from, static_cast<std::size_t>(placedLength_ - from));
     line += " = ";
-    line += std::to_string(value);
+    std::array<char, 24> digits;
+    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    line.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
     outcome_.hits.push_back({std::move(line), row.hitKinds});
   }
 
@@ -596,14 +632,15 @@ class Pass {
   std::array<std::uint8_t, kMaxRowNumbers> closingAt_{};  // of each number's '%'
   TextBuffer pristine_{};
   TextBuffer placed_{};
-  TextBuffer marked_{};
-  TextBuffer expanded_{};
+  int placedLength_ = 0;  // without its NUL
+  std::array<std::array<char, 20>, kTextBufferSize> factorialDigits_{};  // of each slot's number
+  std::array<std::size_t, kTextBufferSize> factorialDigitCounts_{};
   BracketMarkers markers_;
   FactorialSlots slots_;
 
-  std::vector<Bounded> entries_;
+  std::vector<Bounded>& entries_;
   std::size_t placementEntries_ = 0;  // where the placement's own tables begin
-  std::vector<Table> tables_;
+  std::vector<Table>& tables_;
   std::array<Table, kMaxRowNumbers> numberTables_{};
   std::array<std::array<std::array<int, 2>, kMaxRowNumbers>, kMaxRowNumbers> runs_{};
   std::array<std::array<int, kMaxRowNumbers>, kMaxRowNumbers> groups_{};
@@ -618,12 +655,12 @@ class Pass {
 }  // namespace
 
 PassOutcome CompiledPass(const RunSettings& run, std::uint32_t signCode) {
-  return Pass(run, signCode).Run();
+  return Pass(run, signCode, ThreadTableStore()).Run();
 }
 
 std::optional<HitLine> CompiledCandidate(const RunSettings& run, std::uint32_t signCode,
                                          const Placement& placement, std::uint32_t mask) {
-  return Pass(run, signCode).RunOne(placement, mask);
+  return Pass(run, signCode, ThreadTableStore()).RunOne(placement, mask);
 }
 
 }  // namespace morvane::MORVANE_KERNEL

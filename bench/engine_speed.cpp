@@ -1,0 +1,170 @@
+// The engine's speed, side by side in one process:
+//  - nanoseconds per candidate on one thread, row 8..1 with every box, for the
+//    compiled pass (both builds of its kernel) and for the text pass (on every
+//    K-th sign code: it is some hundred times slower), with year 2027 exactly
+//    and with 2020 +- 2020, where one candidate in fourteen is a hit;
+//  - the whole run's scaling, row 10..1 with every box: its first sign codes
+//    through the real pipeline on one thread and on all.
+// Prints every round and the medians.
+//
+//   engine_speed [--rounds R] [--parser-every K] [--scaling-passes N]
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "search/compiled_pass.hpp"
+#include "search/run_settings.hpp"
+#include "search/search_run.hpp"
+#include "search/variant_pass.hpp"
+
+namespace {
+
+using morvane::Counter;
+using Clock = std::chrono::steady_clock;
+
+constexpr morvane::OptionBoxes kEveryBox{true, true, true, true};
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+struct Timed {
+  double nanosecondsPerCandidate;
+  std::uint64_t hits;
+};
+
+// Passes over every `every`-th sign code on this thread.
+template <class Pass>
+Timed TimePasses(const morvane::RunSettings& run, std::uint32_t every, Pass pass) {
+  std::uint64_t candidates = 0;
+  std::uint64_t hits = 0;
+  const Clock::time_point start = Clock::now();
+  for (std::uint32_t signCode = 0; signCode < run.signCodeCount; signCode += every) {
+    const morvane::PassOutcome outcome = pass(signCode);
+    candidates += outcome.candidates;
+    hits += outcome.hits.size();
+  }
+  return {SecondsSince(start) * 1e9 / static_cast<double>(candidates), hits};
+}
+
+// A window that answers and counts, and ends the run after a number of passes.
+class QuietWindow : public morvane::SearchWindow {
+ public:
+  QuietWindow(morvane::RunRequest request, std::int64_t passes)
+      : request_(std::move(request)), passesLeft_(passes) {}
+  morvane::RunRequest BeginRun() override { return request_; }
+  void SetYearText(const std::string&) override {}
+  void SetToleranceText(const std::string&) override {}
+  void SetCounter(Counter counter, std::int64_t value) override {
+    if (counter == Counter::Candidates) candidates = value;
+  }
+  void AppendLine(const std::string&) override {}
+  bool IsRunning() override { return --passesLeft_ > 0; }
+  void ReportProgress(std::int64_t, std::int64_t) override {}
+  void EndRun() override {}
+
+  std::int64_t candidates = 0;
+
+ private:
+  morvane::RunRequest request_;
+  std::int64_t passesLeft_;
+};
+
+double PipelineSeconds(unsigned threads, std::int64_t passes, std::int64_t& candidates) {
+  morvane::RunRequest request;
+  request.rowItem = 0;
+  request.rowLabel = "10 ? 9 ? 8 ? 7 ? 6 ? 5 ? 4 ? 3 ? 2 ? 1";
+  request.options = kEveryBox;
+  request.exactTarget = morvane::ExactTarget{2027, 0};
+  QuietWindow window(request, passes);
+  const Clock::time_point start = Clock::now();
+  morvane::RunSearch(window, threads);
+  const double seconds = SecondsSince(start);
+  candidates = window.candidates;
+  return seconds;
+}
+
+long Option(int argc, char** argv, const char* name, long fallback) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], name) == 0) return std::strtol(argv[i + 1], nullptr, 10);
+  }
+  return fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = static_cast<int>(std::max(1L, Option(argc, argv, "--rounds", 5)));
+  const auto parserEvery =
+      static_cast<std::uint32_t>(std::max(1L, Option(argc, argv, "--parser-every", 64)));
+  const long scalingPasses = std::max(2L, Option(argc, argv, "--scaling-passes", 8192));
+
+  struct Case {
+    const char* name;
+    std::int64_t year;
+    std::int64_t tolerance;
+  };
+  const Case cases[] = {{"row 8, every box, year 2027", 2027, 0},
+                        {"row 8, every box, 2020 +- 2020", 2020, 2020}};
+  for (const Case& c : cases) {
+    morvane::RunSettings run = morvane::MakeRunSettings(2, c.year, c.tolerance, kEveryBox);
+    run.wholeRange = morvane::kFullWholeRange;
+    morvane::RunSettings textRun = run;
+    textRun.evaluator = morvane::Evaluator::Parser;
+    std::printf("%s, one thread, ns per candidate:\n", c.name);
+    std::vector<double> fast, portable, parser;
+    for (int round = 0; round < rounds; ++round) {
+      const Timed f = TimePasses(run, 1, [&](std::uint32_t code) {
+        return morvane::CompiledPass(run, code, morvane::FastestKernel());
+      });
+      const Timed p = TimePasses(run, 1, [&](std::uint32_t code) {
+        return morvane::CompiledPass(run, code, morvane::PassKernel::Portable);
+      });
+      const Timed t = TimePasses(textRun, parserEvery, [&](std::uint32_t code) {
+        return morvane::VariantPass(textRun, code);
+      });
+      fast.push_back(f.nanosecondsPerCandidate);
+      portable.push_back(p.nanosecondsPerCandidate);
+      parser.push_back(t.nanosecondsPerCandidate);
+      std::printf("  round %d: compiled %.2f (%s), portable build %.2f, text pass %.1f (every %u-th "
+                  "sign code); %llu hits\n",
+                  round + 1, f.nanosecondsPerCandidate,
+                  morvane::FastestKernel() == morvane::PassKernel::X86_64_V3 ? "x86-64-v3"
+                                                                             : "portable",
+                  p.nanosecondsPerCandidate, t.nanosecondsPerCandidate, parserEvery,
+                  static_cast<unsigned long long>(f.hits));
+    }
+    std::printf("  median: compiled %.2f, portable build %.2f, text pass %.1f, text / compiled %.0f\n",
+                Median(fast), Median(portable), Median(parser), Median(parser) / Median(fast));
+  }
+
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  std::printf("row 10, every box, year 2027, the first %ld sign codes through the pipeline:\n",
+              scalingPasses);
+  std::vector<double> ratios;
+  for (int round = 0; round < rounds; ++round) {
+    std::int64_t one = 0, all = 0;
+    const double oneSeconds = PipelineSeconds(1, scalingPasses, one);
+    const double allSeconds = PipelineSeconds(cores, scalingPasses, all);
+    const double ratio = (static_cast<double>(all) / allSeconds) / (static_cast<double>(one) / oneSeconds);
+    ratios.push_back(ratio);
+    std::printf("  round %d: 1 thread %.3f s (%.2f ns per candidate), %u threads %.3f s: %.2f times "
+                "(%.2f x cores)\n",
+                round + 1, oneSeconds, oneSeconds * 1e9 / static_cast<double>(one), cores,
+                allSeconds, ratio, ratio / cores);
+  }
+  std::printf("  median: %.2f times on %u threads (%.2f x cores)\n", Median(ratios), cores,
+              Median(ratios) / cores);
+  return 0;
+}
