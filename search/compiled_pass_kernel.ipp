@@ -160,6 +160,14 @@ double DoubleAtOrAbove(std::int64_t n) {
 
 bool IsProduct(char sign) { return sign == '*' || sign == '/'; }
 
+// The inner loops of the sums over masks, written so that they vectorise.
+void AddTo(const double* __restrict from, double* __restrict to, int count, double add) {
+  for (int i = 0; i < count; ++i) to[i] = from[i] + add;
+}
+void AddInPlace(double* values, int count, double add) {
+  for (int i = 0; i < count; ++i) values[i] += add;
+}
+
 // The tables of a pass, kept from pass to pass on each thread: a pass
 // allocates nothing once its thread has run one.
 struct TableStore {
@@ -184,6 +192,7 @@ class Pass {
     }
     for (auto& byLast : groups_) byLast.fill(-1);
     for (auto& byLast : reciprocals_) byLast.fill(-1);
+    for (auto& byLast : oneGroupTerms_) byLast.fill(-1);
     for (int k = 0; k < count_; ++k) numberTables_[k] = NumberTable(k);
   }
 
@@ -350,12 +359,15 @@ class Pass {
   }
 
   // The candidate's terms for a placement (none: no brackets), left to right.
-  // Every table they read is built first, so that the products of a term
-  // with a group, the placement's own, come last and can be dropped after it.
+  // A term that holds one group is the same in every placement that has
+  // that group without another in its term: it is kept for the whole pass.
+  // Terms of two groups or more are the placement's own, built last so that
+  // they can be dropped after it.
   int BuildTerms(const Placement* placement) {
     struct Atom {
       Table table;
-      char sign;  // before it; '+' for the first
+      char sign;        // before it; '+' for the first
+      int group = -1;   // its group's index in the placement, if it is one
     };
     std::array<Atom, kMaxRowNumbers> atoms;
     int atomCount = 0;
@@ -368,28 +380,57 @@ class Pass {
       const char sign = k == 0 ? '+' : signs_[k - 1];
       const bool divided = sign == '/';
       int last = k;
-      Table table;
       if (groupAt(k)) {
-        last = placement->groups[group++].last;
-        table = divided ? ReciprocalTable(k, last) : GroupTable(k, last);
+        last = placement->groups[group].last;
+        atoms[atomCount++] = {divided ? ReciprocalTable(k, last) : GroupTable(k, last), sign, group};
+        ++group;
       } else {
         while (last + 1 < count_ && IsProduct(signs_[last]) && !groupAt(last + 1)) ++last;
-        table = RunTable(k, last, divided);
+        atoms[atomCount++] = {RunTable(k, last, divided), sign};
       }
-      atoms[atomCount++] = {table, sign};
       k = last + 1;
     }
 
-    placementEntries_ = entries_.size();
+    // Each term's atoms, from the left.
+    struct Span {
+      int first, end, groups, group;
+    };
+    std::array<Span, kMaxRowNumbers> spans;
     int termCount = 0;
     for (int a = 0; a < atomCount; ++a) {
-      if (IsProduct(atoms[a].sign)) {
-        Table& term = terms_[termCount - 1].table;
-        term = Outer(term, atoms[a].table, Multiply);
-      } else {
-        terms_[termCount++] = {atoms[a].table, atoms[a].sign == '-', 0};
+      if (!IsProduct(atoms[a].sign)) spans[termCount++] = {a, a, 0, -1};
+      Span& span = spans[termCount - 1];
+      span.end = a + 1;
+      if (atoms[a].group >= 0) {
+        ++span.groups;
+        span.group = atoms[a].group;
       }
     }
+    const auto product = [&](const Span& span) {
+      Table table = atoms[span.first].table;
+      for (int a = span.first + 1; a < span.end; ++a) table = Outer(table, atoms[a].table, Multiply);
+      return table;
+    };
+    for (int t = 0; t < termCount; ++t) {
+      const Span& span = spans[t];
+      terms_[t].negative = atoms[span.first].sign == '-';
+      if (span.groups == 1 && span.end - span.first > 1) {
+        const NumberGroup& g = placement->groups[span.group];
+        int& memo = oneGroupTerms_[g.first][g.last];
+        if (memo < 0) {
+          memo = static_cast<int>(tables_.size());
+          tables_.push_back(product(span));
+        }
+        terms_[t].table = tables_[memo];
+      }
+    }
+    placementEntries_ = entries_.size();
+    for (int t = 0; t < termCount; ++t) {
+      const Span& span = spans[t];
+      if (span.groups == 1 && span.end - span.first > 1) continue;
+      terms_[t].table = product(span);  // a single atom, or two groups and more
+    }
+
     int shift = 0;
     for (int t = termCount - 1; t >= 0; --t) {
       terms_[t].shift = shift;
@@ -418,16 +459,12 @@ class Pass {
       const Term& term = terms_[t];
       if (term.table.bits == 0) continue;
       const int entries = 1 << term.table.bits;
-      for (int s = entries - 1; s >= 0; --s) {  // s = 0 last: it overwrites the sum so far
-        const double value = TermValue(term, s);
-        const double bound = TermBound(term, s);
-        double* valueOut = &values_[s * size];
-        double* boundOut = &bounds_[s * size];
-        for (int r = 0; r < size; ++r) {
-          valueOut[r] = values_[r] + value;
-          boundOut[r] = bounds_[r] + bound;
-        }
+      for (int s = entries - 1; s >= 1; --s) {
+        AddTo(values_.data(), values_.data() + s * size, size, TermValue(term, s));
+        AddTo(bounds_.data(), bounds_.data() + s * size, size, TermBound(term, s));
       }
+      AddInPlace(values_.data(), size, TermValue(term, 0));  // last: it overwrites the sum so far
+      AddInPlace(bounds_.data(), size, TermBound(term, 0));
       size *= entries;
     }
     return size;
@@ -523,7 +560,8 @@ class Pass {
     // pass it.
     const double low = DoubleAtOrBelow(window.low);
     const double high = DoubleAtOrAbove(window.high);
-    alignas(64) std::array<std::uint8_t, kMostMasks + 8> open{};
+    alignas(64) std::array<std::uint8_t, kMostMasks + 8> open;
+    std::fill_n(open.begin() + size, 8, std::uint8_t{0});  // the last eight read past size
     for (int m = 0; m < size; ++m) {
       const double value = values_[m];
       const double bound = bounds_[m];
@@ -645,6 +683,7 @@ class Pass {
   std::array<std::array<std::array<int, 2>, kMaxRowNumbers>, kMaxRowNumbers> runs_{};
   std::array<std::array<int, kMaxRowNumbers>, kMaxRowNumbers> groups_{};
   std::array<std::array<int, kMaxRowNumbers>, kMaxRowNumbers> reciprocals_{};
+  std::array<std::array<int, kMaxRowNumbers>, kMaxRowNumbers> oneGroupTerms_{};
   std::array<Term, kMaxRowNumbers> terms_{};
   alignas(64) std::array<double, kMostMasks> values_{};
   alignas(64) std::array<double, kMostMasks> bounds_{};

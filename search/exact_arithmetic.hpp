@@ -82,6 +82,10 @@ class SmallArithmetic {
       overflowed_ = true;
       return {};
     }
+    if (numerator == INT64_MIN) {  // std::gcd would negate it
+      overflowed_ = true;
+      return {};
+    }
     const std::int64_t reduce = std::gcd(numerator, denominator);
     return Checked({numerator / reduce, denominator / reduce});
   }
