@@ -8,6 +8,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace morvane {
@@ -15,6 +16,7 @@ namespace morvane {
 namespace {
 
 constexpr const char* kProgramName = "morvane-search";
+constexpr int kExitUsage = 2;
 
 constexpr const char* kDescription =
     "Solves N ? N-1 ? ... ? 1 = year by trying every sign in every gap, and\n"
@@ -51,15 +53,46 @@ class SearchHelpFormatter : public CLI::Formatter {
   }
 };
 
+// A command line that cannot run; the message names the option and the text.
+class UsageError : public std::runtime_error {
+ public:
+  UsageError(const std::string& option, const std::string& problem, const std::string& text)
+      : std::runtime_error(option + ": " + problem + ": '" + text + "'") {}
+};
+
 // CLI11 reads numbers with any base prefix and leading blanks; these options
 // take decimal text only, so they are read as text and converted here.
 std::int64_t Whole(const std::string& option, const std::string& text) {
   const std::optional<std::int64_t> value = ReadDecimal(text);
-  if (!value) {
-    throw CLI::ValidationError(option,
-                               "not a whole decimal number in the 64-bit range: '" + text + "'");
-  }
+  if (!value) throw UsageError(option, "not a whole decimal number in the 64-bit range", text);
   return *value;
+}
+
+int RowItem(const std::string& text) {
+  const std::int64_t first = Whole("--row", text);
+  const int item = first >= 4 && first <= 10 ? RowItemStartingAt(static_cast<int>(first)) : -1;
+  if (item < 0) throw UsageError("--row", "must be from 4 to 10", text);
+  return item;
+}
+
+std::int64_t Tolerance(const std::string& text) {
+  const std::int64_t tolerance = Whole("--tolerance", text);
+  if (tolerance < 0) throw UsageError("--tolerance", "must not be negative", text);
+  return tolerance;
+}
+
+unsigned Threads(const std::string& text) {
+  const std::int64_t threads = Whole("--threads", text);
+  if (threads < 1) throw UsageError("--threads", "must be at least 1", text);
+  // The run takes no more threads than the machine runs at once anyway.
+  return static_cast<unsigned>(
+      std::min<std::int64_t>(threads, std::numeric_limits<unsigned>::max()));
+}
+
+Evaluator EvaluatorNamed(const std::string& text) {
+  if (text == "compiled") return Evaluator::Compiled;
+  if (text == "parser") return Evaluator::Parser;
+  throw UsageError("--evaluator", "must be compiled or parser", text);
 }
 
 // Flags take no "=value": "--factorials=no" must not quietly mean something.
@@ -80,74 +113,46 @@ CommandLineReading ReadCommandLine(int argc, const char* const* argv) {
   app.footer(kFooter);
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
-  app.add_option_function<std::string>(
-         "--row",
-         [&line](const std::string& text) {
-           const std::int64_t first = Whole("--row", text);
-           const int item =
-               first >= 4 && first <= 10 ? RowItemStartingAt(static_cast<int>(first)) : -1;
-           if (item < 0)
-             throw CLI::ValidationError("--row", "must be from 4 to 10: '" + text + "'");
-           line.rowItem = item;
-         },
-         "the row N down to 1, N from 4 to 10 (default 9)")
-      ->type_name("N");
-  app.add_option_function<std::string>(
-         "--year", [&line](const std::string& text) { line.target.year = Whole("--year", text); },
-         "the target year, any whole decimal number (default 2020)")
-      ->type_name("Y");
-  app.add_option_function<std::string>(
-         "--tolerance",
-         [&line](const std::string& text) {
-           const std::int64_t tolerance = Whole("--tolerance", text);
-           if (tolerance < 0)
-             throw CLI::ValidationError("--tolerance", "must not be negative: '" + text + "'");
-           line.target.tolerance = tolerance;
-         },
-         "how far below the year a hit may lie; for signs\n"
-         "only, how far above it (default 0)")
-      ->type_name("T");
+  // The values are taken as text and checked once the whole line is read, so
+  // that --help anywhere is answered, whatever else the line holds.
+  std::string rowText, yearText, toleranceText, threadsText, evaluatorText;
+  CLI::Option* const row =
+      app.add_option("--row", rowText, "the row N down to 1, N from 4 to 10 (default 9)")
+          ->type_name("N");
+  CLI::Option* const year =
+      app.add_option("--year", yearText, "the target year, any whole decimal number (default 2020)")
+          ->type_name("Y");
+  CLI::Option* const tolerance = app.add_option("--tolerance", toleranceText,
+                                                "how far below the year a hit may lie; for signs\n"
+                                                "only, how far above it (default 0)")
+                                     ->type_name("T");
   AddFlag(app, "--one-pair", line.options.onePair, "try one pair of brackets");
   AddFlag(app, "--two-pairs", line.options.twoPairs, "try two pairs of brackets");
   AddFlag(app, "--three-pairs", line.options.threePairs, "try three pairs of brackets");
   AddFlag(app, "--factorials", line.options.factorials, "try factorials");
-  app.add_option_function<std::string>(
-         "--threads",
-         [&line](const std::string& text) {
-           const std::int64_t threads = Whole("--threads", text);
-           if (threads < 1)
-             throw CLI::ValidationError("--threads", "must be at least 1: '" + text + "'");
-           // The run takes no more threads than the machine runs at once anyway.
-           line.threads = static_cast<unsigned>(
-               std::min<std::int64_t>(threads, std::numeric_limits<unsigned>::max()));
-         },
-         "passes run on K threads, K >= 1 (default: one\n"
-         "per hardware thread)")
-      ->type_name("K");
+  CLI::Option* const threads = app.add_option("--threads", threadsText,
+                                              "passes run on K threads, K >= 1 (default: one\n"
+                                              "per hardware thread)")
+                                   ->type_name("K");
   bool noProgress = false;
   AddFlag(app, "--no-progress", noProgress, "no progress bar, even on a terminal");
-  app.add_option_function<std::string>(
-         "--evaluator",
-         [&line](const std::string& text) {
-           if (text == "compiled") {
-             line.evaluator = Evaluator::Compiled;
-           } else if (text == "parser") {
-             line.evaluator = Evaluator::Parser;
-           } else {
-             throw CLI::ValidationError("--evaluator",
-                                        "must be compiled or parser: '" + text + "'");
-           }
-         },
-         "compiled (default): from each candidate's\n"
-         "structure; parser: as text through the\n"
-         "expression parser, the slow reference")
-      ->type_name("E");
+  CLI::Option* const evaluator = app.add_option("--evaluator", evaluatorText,
+                                                "compiled (default): from each candidate's\n"
+                                                "structure; parser: as text through the\n"
+                                                "expression parser, the slow reference")
+                                     ->type_name("E");
 
   // Set last, so that the help lists them last.
   app.set_help_flag("-h,--help", "print this text and exit");
   app.set_version_flag("--version", std::string(kProgramName) + " " + MORVANE_VERSION,
                        "print the program's version and exit");
 
+  const auto usageError = [&reading](const char* message) {
+    std::cerr << kProgramName << ": " << message << "\n"
+              << "Run '" << kProgramName << " --help' for the options.\n";
+    reading.exitStatus = kExitUsage;
+    return reading;
+  };
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& answered) {
@@ -157,10 +162,17 @@ CommandLineReading ReadCommandLine(int argc, const char* const* argv) {
     if (!std::cout) reading.exitStatus = 1;
     return reading;
   } catch (const CLI::ParseError& error) {
-    std::cerr << kProgramName << ": " << error.what() << "\n"
-              << "Run '" << kProgramName << " --help' for the options.\n";
-    reading.exitStatus = kExitUsage;
-    return reading;
+    return usageError(error.what());
+  }
+
+  try {
+    if (*row) line.rowItem = RowItem(rowText);
+    if (*year) line.target.year = Whole("--year", yearText);
+    if (*tolerance) line.target.tolerance = Tolerance(toleranceText);
+    if (*threads) line.threads = Threads(threadsText);
+    if (*evaluator) line.evaluator = EvaluatorNamed(evaluatorText);
+  } catch (const UsageError& error) {
+    return usageError(error.what());
   }
   line.progress = !noProgress;
   return reading;

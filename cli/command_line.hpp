@@ -28,8 +28,6 @@ struct CommandLineReading {
   std::optional<int> exitStatus;
 };
 
-inline constexpr int kExitUsage = 2;
-
 // Reads argv[1..argc-1]. A repeated option takes its last value.
 CommandLineReading ReadCommandLine(int argc, const char* const* argv);
 

@@ -434,7 +434,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- how the options are read ----
 
 TEST(CliOptions, HelpAndVersionGoToStandardOutput) {
-  const ProcessResult help = RunSearchProgram({"--row", "4", "--help", "--bogus"});
+  const ProcessResult help = RunSearchProgram({"--year", "x", "--help", "--bogus"});
   ASSERT_TRUE(help.exited);
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("\nUsage: morvane-search [OPTIONS]\n"), std::string::npos) << help.out;
