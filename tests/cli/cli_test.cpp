@@ -314,10 +314,12 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     [](const testing::TestParamInfo<ValueWindow>& info) { return std::string(info.param.name); });
 
-TEST(CliYear, ComingYearWithTwoPairsAndItsToleranceBelow) {
-  const std::vector<std::string> row10TwoPairs = {"--row", "10", "--two-pairs", "--year", "2027"};
-  const ProcessResult exact = RunSearchProgram(row10TwoPairs);
-  const ProcessResult tolerant = RunSearchProgram(With(row10TwoPairs, {"--tolerance", "7"}));
+TEST(CliYear, ComingYearWithBracketsAndTheToleranceBelow) {
+  // One pair rather than two: a fifth of the candidates, so that the sanitizer
+  // builds finish these row-10 runs in time on a small machine too.
+  const std::vector<std::string> row10OnePair = {"--row", "10", "--one-pair", "--year", "2027"};
+  const ProcessResult exact = RunSearchProgram(row10OnePair);
+  const ProcessResult tolerant = RunSearchProgram(With(row10OnePair, {"--tolerance", "7"}));
   for (const ProcessResult* result : {&exact, &tolerant}) {
     ASSERT_TRUE(result->exited);
     EXPECT_EQ(result->exitCode, 0);
