@@ -1,110 +1,181 @@
 #include "cli/command_line.hpp"
-#include "platform/text_conversions.hpp"
+#include "cli/decimal_number.hpp"
 #include "search/expression_templates.hpp"
 
-#include <optional>
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace morvane {
 
 namespace {
 
-constexpr std::string_view kUsageLine =
-    "usage: morvane-search [--row N] [--year TEXT] [--tolerance TEXT]\n"
-    "                      [--one-pair] [--two-pairs] [--three-pairs] [--factorials]\n"
-    "                      [--threads K] [--no-progress]\n";
+constexpr const char* kProgramName = "morvane-search";
+constexpr int kExitUsage = 2;
 
-constexpr std::string_view kHelpBody =
-    "\n"
-    "Solves N ? N-1 ? ... ? 1 = year by trying every sign, and optionally\n"
-    "factorials and brackets, in every gap.\n"
-    "\n"
-    "  --row N           the row N down to 1, N from 4 to 10 (default 9)\n"
-    "  --year TEXT       the target year (default 2020; above 2020 becomes 2020)\n"
-    "  --tolerance TEXT  how far below the year a hit may lie, above it for\n"
-    "                    signs only (default 0)\n"
-    "  --one-pair        try one pair of brackets\n"
-    "  --two-pairs       try two pairs of brackets\n"
-    "  --three-pairs     try three pairs of brackets\n"
-    "  --factorials      try factorials\n"
-    "  --threads K       passes run on K threads, K >= 1 (default: one per\n"
-    "                    hardware thread)\n"
-    "  --no-progress     no progress bar, even on a terminal\n"
-    "  --help            this text\n"
-    "\n"
-    "The result lines go to standard output, the progress bar and the final\n"
-    "counters to standard error. Ctrl-C stops the search after the current pass.\n"
-    "Exit status: 0 after a complete search, 2 for a bad command line,\n"
-    "130 after Ctrl-C.\n";
+constexpr const char* kDescription =
+    "Solves N ? N-1 ? ... ? 1 = year by trying every sign in every gap, and\n"
+    "optionally factorials and up to three pairs of brackets, and prints every\n"
+    "arrangement whose exact value is a whole number next to the year.\n";
 
-int ReadNumber(std::string_view option, std::string_view value) {
-  try {
-    return StrToInt(value);
-  } catch (const EConvertError&) {
-    throw UsageError(std::string(option) + ": not a whole number: '" + std::string(value) + "'");
+constexpr const char* kFooter =
+    "Year and tolerance:\n"
+    "  Unlike the window program, the terminal search takes the year and the\n"
+    "  tolerance as they are: any whole decimal number of the 64-bit range, a\n"
+    "  year above 2020 included. Any other text is refused, never corrected.\n"
+    "\n"
+    "Output:\n"
+    "  The result lines go to standard output, every one of them; the progress\n"
+    "  bar (on a terminal) and the final counters go to standard error. Ctrl-C\n"
+    "  stops the search after the current pass.\n"
+    "\n"
+    "Exit status:\n"
+    "  0 after a complete search, 2 for a bad command line, 130 after Ctrl-C.\n"
+    "\n"
+    "Examples:\n"
+    "  morvane-search --row 10 --year 2027 --two-pairs";
+
+// CLI11's layout, with a blank after the comma of "-h, --help".
+class SearchHelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_name(const CLI::Option* option, bool positional) const override {
+    std::string names;
+    for (const char c : CLI::Formatter::make_option_name(option, positional)) {
+      names += c;
+      if (c == ',') names += ' ';
+    }
+    return names;
   }
+};
+
+// A command line that cannot run; the message names the option and the text.
+class UsageError : public std::runtime_error {
+ public:
+  UsageError(const std::string& option, const std::string& problem, const std::string& text)
+      : std::runtime_error(option + ": " + problem + ": '" + text + "'") {}
+};
+
+// CLI11 reads numbers with any base prefix and leading blanks; these options
+// take decimal text only, so they are read as text and converted here.
+std::int64_t Whole(const std::string& option, const std::string& text) {
+  const std::optional<std::int64_t> value = ReadDecimal(text);
+  if (!value) throw UsageError(option, "not a whole decimal number in the 64-bit range", text);
+  return *value;
+}
+
+int RowItem(const std::string& text) {
+  const std::int64_t first = Whole("--row", text);
+  const int item = first >= 4 && first <= 10 ? RowItemStartingAt(static_cast<int>(first)) : -1;
+  if (item < 0) throw UsageError("--row", "must be from 4 to 10", text);
+  return item;
+}
+
+std::int64_t Tolerance(const std::string& text) {
+  const std::int64_t tolerance = Whole("--tolerance", text);
+  if (tolerance < 0) throw UsageError("--tolerance", "must not be negative", text);
+  return tolerance;
+}
+
+unsigned Threads(const std::string& text) {
+  const std::int64_t threads = Whole("--threads", text);
+  if (threads < 1) throw UsageError("--threads", "must be at least 1", text);
+  // The run takes no more threads than the machine runs at once anyway.
+  return static_cast<unsigned>(
+      std::min<std::int64_t>(threads, std::numeric_limits<unsigned>::max()));
+}
+
+Evaluator EvaluatorNamed(const std::string& text) {
+  if (text == "compiled") return Evaluator::Compiled;
+  if (text == "parser") return Evaluator::Parser;
+  throw UsageError("--evaluator", "must be compiled or parser", text);
+}
+
+// Flags take no "=value": "--factorials=no" must not quietly mean something.
+CLI::Option* AddFlag(CLI::App& app, const std::string& name, bool& target,
+                     const std::string& description) {
+  return app.add_flag(name, target, description)->disable_flag_override();
 }
 
 }  // namespace
 
-CommandLine ParseCommandLine(std::span<const std::string_view> args) {
-  CommandLine line;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view option = args[i];
-    // "--name=value" is read as "--name value".
-    std::optional<std::string_view> attached;
-    if (const auto equals = option.find('='); option.starts_with("--") && equals != option.npos) {
-      attached = option.substr(equals + 1);
-      option = option.substr(0, equals);
-    }
-    // The next argument is always the value, even when it starts with '-':
-    // "--year -5" is a year to correct, not a missing value.
-    const auto value = [&]() -> std::string_view {
-      if (attached) return *attached;
-      if (i + 1 == args.size()) throw UsageError(std::string(option) + ": missing value");
-      return args[++i];
-    };
-    const auto flag = [&]() -> bool {
-      if (attached) throw UsageError(std::string(option) + ": takes no value");
-      return true;
-    };
+CommandLineReading ReadCommandLine(int argc, const char* const* argv) {
+  CommandLineReading reading;
+  CommandLine& line = reading.line;
 
-    if (option == "--help" || option == "-h") {
-      line.help = true;
-      return line;
-    } else if (option == "--row") {
-      const std::string_view text = value();
-      const int item = RowItemStartingAt(ReadNumber(option, text));
-      if (item < 0) throw UsageError("--row: must be from 4 to 10: '" + std::string(text) + "'");
-      line.rowItem = item;
-    } else if (option == "--year") {
-      line.yearText = value();
-    } else if (option == "--tolerance") {
-      line.toleranceText = value();
-    } else if (option == "--threads") {
-      const std::string_view text = value();
-      const int threads = ReadNumber(option, text);
-      if (threads < 1)
-        throw UsageError("--threads: must be at least 1: '" + std::string(text) + "'");
-      line.threads = static_cast<unsigned>(threads);
-    } else if (option == "--one-pair") {
-      line.options.onePair = flag();
-    } else if (option == "--two-pairs") {
-      line.options.twoPairs = flag();
-    } else if (option == "--three-pairs") {
-      line.options.threePairs = flag();
-    } else if (option == "--factorials") {
-      line.options.factorials = flag();
-    } else if (option == "--no-progress") {
-      line.progress = !flag();
-    } else {
-      throw UsageError("unknown argument: '" + std::string(args[i]) + "'");
-    }
+  CLI::App app(kDescription, kProgramName);
+  app.formatter(std::make_shared<SearchHelpFormatter>());
+  app.get_formatter()->column_width(22);
+  app.footer(kFooter);
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+
+  // The values are taken as text and checked once the whole line is read, so
+  // that --help anywhere is answered, whatever else the line holds.
+  std::string rowText, yearText, toleranceText, threadsText, evaluatorText;
+  CLI::Option* const row =
+      app.add_option("--row", rowText, "the row N down to 1, N from 4 to 10 (default 9)")
+          ->type_name("N");
+  CLI::Option* const year =
+      app.add_option("--year", yearText, "the target year, any whole decimal number (default 2020)")
+          ->type_name("Y");
+  CLI::Option* const tolerance = app.add_option("--tolerance", toleranceText,
+                                                "how far below the year a hit may lie; for signs\n"
+                                                "only, how far above it (default 0)")
+                                     ->type_name("T");
+  AddFlag(app, "--one-pair", line.options.onePair, "try one pair of brackets");
+  AddFlag(app, "--two-pairs", line.options.twoPairs, "try two pairs of brackets");
+  AddFlag(app, "--three-pairs", line.options.threePairs, "try three pairs of brackets");
+  AddFlag(app, "--factorials", line.options.factorials, "try factorials");
+  CLI::Option* const threads = app.add_option("--threads", threadsText,
+                                              "passes run on K threads, K >= 1 (default: one\n"
+                                              "per hardware thread)")
+                                   ->type_name("K");
+  bool noProgress = false;
+  AddFlag(app, "--no-progress", noProgress, "no progress bar, even on a terminal");
+  CLI::Option* const evaluator = app.add_option("--evaluator", evaluatorText,
+                                                "compiled (default): from each candidate's\n"
+                                                "structure; parser: as text through the\n"
+                                                "expression parser, the slow reference")
+                                     ->type_name("E");
+
+  // Set last, so that the help lists them last.
+  app.set_help_flag("-h,--help", "print this text and exit");
+  app.set_version_flag("--version", std::string(kProgramName) + " " + MORVANE_VERSION,
+                       "print the program's version and exit");
+
+  const auto usageError = [&reading](const char* message) {
+    std::cerr << kProgramName << ": " << message << "\n"
+              << "Run '" << kProgramName << " --help' for the options.\n";
+    reading.exitStatus = kExitUsage;
+    return reading;
+  };
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& answered) {
+    // --help or --version: the answer goes to standard output.
+    reading.exitStatus = app.exit(answered, std::cout, std::cerr);
+    std::cout.flush();
+    if (!std::cout) reading.exitStatus = 1;
+    return reading;
+  } catch (const CLI::ParseError& error) {
+    return usageError(error.what());
   }
-  return line;
-}
 
-std::string_view UsageLine() { return kUsageLine; }
-std::string HelpText() { return std::string(kUsageLine).append(kHelpBody); }
+  try {
+    if (*row) line.rowItem = RowItem(rowText);
+    if (*year) line.target.year = Whole("--year", yearText);
+    if (*tolerance) line.target.tolerance = Tolerance(toleranceText);
+    if (*threads) line.threads = Threads(threadsText);
+    if (*evaluator) line.evaluator = EvaluatorNamed(evaluatorText);
+  } catch (const UsageError& error) {
+    return usageError(error.what());
+  }
+  line.progress = !noProgress;
+  return reading;
+}
 
 }  // namespace morvane

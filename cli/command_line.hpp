@@ -1,39 +1,34 @@
 #pragma once
 
+#include "search/run_settings.hpp"
 #include "search/search_window.hpp"
 
-#include <span>
-#include <stdexcept>
+#include <cstdint>
+#include <optional>
 #include <string>
-#include <string_view>
 
 namespace morvane {
 
-// What the command line asks for. The texts go to the run as typed; the run
-// itself corrects them, exactly as it does the window's two edits.
+// What the command line asks for. The year and the tolerance are taken as
+// they are: the window's corrections do not apply here.
 struct CommandLine {
   int rowItem = 1;  // 9 down to 1, the window's default row
-  std::string yearText = "2020";
-  std::string toleranceText = "0";
+  ExactTarget target{2020, 0};
   OptionBoxes options;
   unsigned threads = 0;  // 0: one per hardware thread
   bool progress = true;
-  bool help = false;
+  Evaluator evaluator = Evaluator::Compiled;
 };
 
-// A command line that cannot be run; the message names the offending argument.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+// The outcome of reading the arguments: either a search to run, or the exit
+// status of a command line that has been answered already (the help or the
+// version on standard output, or a usage error on standard error).
+struct CommandLineReading {
+  CommandLine line;
+  std::optional<int> exitStatus;
 };
 
-// Reads the arguments after the program name, left to right. A repeated option
-// takes its last value; "--help" stops the reading and sets help.
-// Throws UsageError for anything it cannot accept.
-CommandLine ParseCommandLine(std::span<const std::string_view> args);
-
-// The one-line synopsis, and the synopsis with a line per option.
-std::string_view UsageLine();
-std::string HelpText();
+// Reads argv[1..argc-1]. A repeated option takes its last value.
+CommandLineReading ReadCommandLine(int argc, const char* const* argv);
 
 }  // namespace morvane

@@ -10,13 +10,10 @@
 #include <cstdio>
 #include <exception>
 #include <string>
-#include <string_view>
 #include <thread>
-#include <vector>
 
 namespace {
 
-constexpr int kExitUsage = 2;
 constexpr int kExitFailure = 1;
 // What a shell reports for a program ended by SIGINT.
 constexpr int kExitInterrupted = 130;
@@ -48,19 +45,9 @@ void WriteError(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  morvane::CommandLine commandLine;
-  try {
-    commandLine = morvane::ParseCommandLine(args);
-  } catch (const morvane::UsageError& error) {
-    WriteError(error.what());
-    std::fputs(std::string(morvane::UsageLine()).c_str(), stderr);
-    return kExitUsage;
-  }
-  if (commandLine.help) {
-    std::fputs(morvane::HelpText().c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : kExitFailure;
-  }
+  const morvane::CommandLineReading reading = morvane::ReadCommandLine(argc, argv);
+  if (reading.exitStatus) return *reading.exitStatus;
+  const morvane::CommandLine& commandLine = reading.line;
 
   unsigned threads = commandLine.threads;
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
@@ -69,7 +56,7 @@ int main(int argc, char** argv) {
   morvane::TerminalWindow window(commandLine, stopRequested,
                                  commandLine.progress && morvane::IsTerminal(stderr));
   try {
-    morvane::RunSearch(window, threads);
+    morvane::RunSearch(window, threads, commandLine.evaluator);
   } catch (const std::exception& error) {
     window.Finish();
     WriteError(std::string("search failed: ") + error.what());

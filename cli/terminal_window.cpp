@@ -23,12 +23,6 @@ void WriteText(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-void ReportCorrection(const char* what, const std::string& typed, const std::string& corrected) {
-  // The run writes a text back only when it changed it; stay quiet otherwise.
-  if (corrected == typed) return;
-  WriteText(stderr, std::string(what) + " \"" + typed + "\" corrected to " + corrected + "\n");
-}
-
 }  // namespace
 
 bool IsTerminal(std::FILE* stream) {
@@ -50,21 +44,14 @@ RunRequest TerminalWindow::BeginRun() {
   RunRequest request;
   request.rowItem = commandLine_.rowItem;
   request.rowLabel = RowLabel(commandLine_.rowItem);
-  request.yearText = commandLine_.yearText;
-  request.toleranceText = commandLine_.toleranceText;
+  request.exactTarget = commandLine_.target;
   request.options = commandLine_.options;
   return request;
 }
 
-void TerminalWindow::SetYearText(const std::string& text) {
-  EraseBar();
-  ReportCorrection("year", commandLine_.yearText, text);
-}
-
-void TerminalWindow::SetToleranceText(const std::string& text) {
-  EraseBar();
-  ReportCorrection("tolerance", commandLine_.toleranceText, text);
-}
+// An exact target is never corrected, so the run writes no text back.
+void TerminalWindow::SetYearText(const std::string&) {}
+void TerminalWindow::SetToleranceText(const std::string&) {}
 
 void TerminalWindow::SetCounter(Counter counter, std::int64_t value) {
   const auto index = static_cast<std::size_t>(counter);

@@ -14,7 +14,7 @@
 namespace morvane {
 
 // The search's window for a terminal: result lines to standard output, every
-// one of them; corrections, the progress bar and the counters to standard error.
+// one of them; the progress bar and the counters to standard error.
 class TerminalWindow : public SearchWindow {
  public:
   // stopRequested is set from outside (the Ctrl-C handler); the run stops

@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <limits>
 #include <ostream>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -219,63 +223,133 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--row", "7", "--factorials", "--year", "200", "--tolerance", "40"}}),
     [](const testing::TestParamInfo<ThreadedRun>& info) { return std::string(info.param.name); });
 
-// ---- corrected inputs ----
+// ---- the year and the tolerance, taken as typed ----
 
-struct Correction {
+// The value a result line ends with.
+std::int64_t LineValue(const std::string& line) {
+  const std::size_t equals = line.rfind(" = ");
+  if (equals == std::string::npos) throw std::runtime_error("no value in: " + line);
+  return std::stoll(line.substr(equals + 3));
+}
+
+struct ValueWindow {
   const char* name;
   std::vector<std::string> args;
   std::string header;
-  std::string report;  // what standard error says before the counters
+  std::int64_t lowest;  // every hit's value lies from lowest to highest
+  std::int64_t highest;
+  bool bothEndsFound;  // the lowest and the highest value are hits themselves
 };
 
-void PrintTo(const Correction& correction, std::ostream* os) { *os << correction.name; }
+void PrintTo(const ValueWindow& window, std::ostream* os) { *os << window.name; }
 
-class CorrectionTest : public testing::TestWithParam<Correction> {};
+class ValueWindowTest : public testing::TestWithParam<ValueWindow> {};
 
-TEST_P(CorrectionTest, RunsForTheCorrectedValueAndSaysSo) {
-  const Correction& correction = GetParam();
-  const ProcessResult result = RunSearchProgram(With({"--row", "4"}, correction.args));
+TEST_P(ValueWindowTest, HitsLieInTheWindowOfTheYearAsTyped) {
+  const ValueWindow& window = GetParam();
+  const ProcessResult result = RunSearchProgram(window.args);
   ASSERT_TRUE(result.exited);
   EXPECT_EQ(result.exitCode, 0);
+  // Nothing is corrected, so nothing is said before the counters.
+  EXPECT_TRUE(result.err.starts_with("sign combinations: ")) << result.err;
   const std::vector<std::string> lines = Lines(result.out);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), correction.header);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.front(), window.header);
   EXPECT_EQ(lines.back(), kClosing);
-  EXPECT_EQ(result.err, correction.report + kRow4PlainCounters);
+
+  const std::vector<std::string> hits = HitLines(lines);
+  ASSERT_FALSE(hits.empty());
+  std::int64_t lowestFound = std::numeric_limits<std::int64_t>::max();
+  std::int64_t highestFound = std::numeric_limits<std::int64_t>::min();
+  for (const std::string& hit : hits) {
+    const std::int64_t value = LineValue(hit);
+    EXPECT_GE(value, window.lowest) << hit;
+    EXPECT_LE(value, window.highest) << hit;
+    lowestFound = std::min(lowestFound, value);
+    highestFound = std::max(highestFound, value);
+  }
+  if (window.bothEndsFound) {
+    EXPECT_EQ(lowestFound, window.lowest);
+    EXPECT_EQ(highestFound, window.highest);
+  }
 }
 
+const std::string kRow10Header = "10 ? 9 ? 8 ? 7 ? 6 ? 5 ? 4 ? 3 ? 2 ? 1 = ";
+constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
+
 INSTANTIATE_TEST_SUITE_P(
-    Cli, CorrectionTest,
-    testing::Values(Correction{"YearAbove2020",
-                               {"--year", "2021"},
-                               "4 ? 3 ? 2 ? 1 = 2020 Поехали! ",
-                               "year \"2021\" corrected to 2020\n"},
-                    Correction{"NegativeYear",
-                               {"--year", "-5"},
-                               "4 ? 3 ? 2 ? 1 = 5 Поехали! ",
-                               "year \"-5\" corrected to 5\n"},
-                    Correction{"YearNotANumber",
-                               {"--year", "abc"},
-                               "4 ? 3 ? 2 ? 1 = 2020 Поехали! ",
-                               "year \"abc\" corrected to 2020\n"},
-                    Correction{"EmptyYear",
-                               {"--year", ""},
-                               "4 ? 3 ? 2 ? 1 = 2020 Поехали! ",
-                               "year \"\" corrected to 2020\n"},
-                    Correction{"NegativeTolerance",
-                               {"--year", "10", "--tolerance", "-7"},
-                               kRow4Header,
-                               "tolerance \"-7\" corrected to 7\n"},
-                    Correction{"ToleranceNotANumber",
-                               {"--year", "-10", "--tolerance", "x"},
-                               kRow4Header,
-                               "year \"-10\" corrected to 10\ntolerance \"x\" corrected to 0\n"}),
-    [](const testing::TestParamInfo<Correction>& info) { return std::string(info.param.name); });
+    Cli, ValueWindowTest,
+    testing::Values(
+        // Signs only: up to the tolerance above the year. 2238 is a value of
+        // the row too, just below the window.
+        ValueWindow{"Row10PlainAboveTheYear",
+                    {"--row", "10", "--year", "2239", "--tolerance", "4"},
+                    kRow10Header + "2239 Поехали! ",
+                    2239,
+                    2243,
+                    true},
+        ValueWindow{"NegativeYear",
+                    {"--row", "4", "--year", "-2"},
+                    "4 ? 3 ? 2 ? 1 = -2 Поехали! ",
+                    -2,
+                    -2,
+                    true},
+        ValueWindow{
+            "PlusSignAndLeadingZeros", {"--row", "4", "--year", "+010"}, kRow4Header, 10, 10, true},
+        // The window's bounds saturate at the ends of the 64-bit range.
+        ValueWindow{
+            "LowestYearWidestTolerance",
+            {"--row", "4", "--year", "-9223372036854775808", "--tolerance", "9223372036854775807"},
+            "4 ? 3 ? 2 ? 1 = -9223372036854775808 Поехали! ",
+            kInt64Min,
+            -1,
+            false},
+        ValueWindow{"HighestYearWidestToleranceOnePair",
+                    {"--row", "4", "--year", "9223372036854775807", "--tolerance",
+                     "9223372036854775807", "--one-pair"},
+                    "4 ? 3 ? 2 ? 1 = 9223372036854775807 Поехали! ",
+                    0,
+                    kInt64Max,
+                    false}),
+    [](const testing::TestParamInfo<ValueWindow>& info) { return std::string(info.param.name); });
+
+TEST(CliYear, ComingYearWithBracketsAndTheToleranceBelow) {
+  // One pair rather than two: a fifth of the candidates, so that the sanitizer
+  // builds finish these row-10 runs in time on a small machine too.
+  const std::vector<std::string> row10OnePair = {"--row", "10", "--one-pair", "--year", "2027"};
+  const ProcessResult exact = RunSearchProgram(row10OnePair);
+  const ProcessResult tolerant = RunSearchProgram(With(row10OnePair, {"--tolerance", "7"}));
+  for (const ProcessResult* result : {&exact, &tolerant}) {
+    ASSERT_TRUE(result->exited);
+    EXPECT_EQ(result->exitCode, 0);
+    const std::vector<std::string> lines = Lines(result->out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front(), kRow10Header + "2027 Поехали! ");
+    EXPECT_EQ(lines.back(), kClosing);
+  }
+
+  const std::vector<std::string> exactHits = HitLines(Lines(exact.out));
+  ASSERT_FALSE(exactHits.empty());
+  for (const std::string& hit : exactHits) EXPECT_EQ(LineValue(hit), 2027) << hit;
+
+  // Bracket lines take the tolerance below the year; every value of the
+  // window is found, and the lines at the year are those of the exact run.
+  std::set<std::int64_t> values;
+  std::vector<std::string> atTheYear;
+  for (const std::string& hit : HitLines(Lines(tolerant.out))) {
+    const std::int64_t value = LineValue(hit);
+    values.insert(value);
+    if (value == 2027) atTheYear.push_back(hit);
+  }
+  EXPECT_EQ(values, (std::set<std::int64_t>{2020, 2021, 2022, 2023, 2024, 2025, 2026, 2027}));
+  EXPECT_EQ(atTheYear, exactHits);
+}
 
 // ---- command lines that cannot run ----
 
 struct BadCommandLine {
-  const char* name;
+  std::string name;
   std::vector<std::string> args;
   std::string culprit;  // the error names it
 };
@@ -290,36 +364,108 @@ TEST_P(BadCommandLineTest, ExitsWithUsageAndRunsNothing) {
   ASSERT_TRUE(result.exited);
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err.starts_with("morvane-search: ")) << result.err;
   EXPECT_NE(result.err.find(bad.culprit), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("\nusage: morvane-search "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("'morvane-search --help'"), std::string::npos) << result.err;
 }
+
+std::string CaseName(const testing::TestParamInfo<BadCommandLine>& info) { return info.param.name; }
+
+// What --year and --tolerance refuse: anything but a whole decimal number of
+// the 64-bit range, and a negative tolerance.
+std::vector<BadCommandLine> BadNumberTexts() {
+  const struct {
+    const char* name;
+    std::string text;
+  } texts[] = {
+      {"Empty", ""},
+      {"Letters", "abc"},
+      {"Hexadecimal", "0x10"},
+      {"PlusAlone", "+"},
+      {"MinusAlone", "-"},
+      {"TwoSigns", "+-5"},
+      {"LeadingSpace", " 2027"},
+      {"TrailingSpace", "2027 "},
+      {"Fraction", "2027.0"},
+      {"Exponent", "2e3"},
+      {"FullwidthDigits", "\uFF12\uFF10\uFF12\uFF17"},
+      {"ArabicIndicDigits", "\u0662\u0660\u0662\u0667"},
+      {"AboveInt64", "9223372036854775808"},
+      {"BelowInt64", "-9223372036854775809"},
+  };
+  std::vector<BadCommandLine> cases;
+  for (const auto& text : texts) {
+    for (const std::string option : {"--year", "--tolerance"}) {
+      cases.push_back(
+          {option.substr(2) + text.name,
+           {"--row", "4", option, text.text},
+           option + ": not a whole decimal number in the 64-bit range: '" + text.text + "'"});
+    }
+  }
+  cases.push_back({"ToleranceNegative",
+                   {"--row", "4", "--tolerance", "-1"},
+                   "--tolerance: must not be negative: '-1'"});
+  cases.push_back({"ToleranceLowestInt64",
+                   {"--row", "4", "--tolerance", "-9223372036854775808"},
+                   "--tolerance: must not be negative: '-9223372036854775808'"});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(BadNumber, BadCommandLineTest, testing::ValuesIn(BadNumberTexts()),
+                         CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, BadCommandLineTest,
     testing::Values(
-        BadCommandLine{"UnknownOption", {"--row", "4", "--bogus"}, "'--bogus'"},
-        BadCommandLine{"StrayArgument", {"4"}, "'4'"},
-        BadCommandLine{"RowBelowRange", {"--row", "3"}, "--row: must be from 4 to 10"},
-        BadCommandLine{"RowAboveRange", {"--row", "11"}, "--row: must be from 4 to 10"},
-        BadCommandLine{"RowNotANumber", {"--row", "x"}, "--row: not a whole number"},
-        BadCommandLine{"ThreadsZero", {"--threads", "0"}, "--threads: must be at least 1"},
-        BadCommandLine{"ThreadsNotANumber", {"--threads", "two"}, "--threads: not a whole number"},
-        BadCommandLine{"RowMissingValue", {"--row"}, "--row: missing value"},
-        BadCommandLine{"YearMissingValue", {"--one-pair", "--year"}, "--year: missing value"},
-        BadCommandLine{"FlagWithValue", {"--factorials=yes"}, "--factorials: takes no value"}),
-    [](const testing::TestParamInfo<BadCommandLine>& info) {
-      return std::string(info.param.name);
-    });
+        BadCommandLine{"UnknownOption", {"--row", "4", "--bogus"}, "--bogus"},
+        BadCommandLine{"StrayArgument", {"4"}, "not expected: 4"},
+        BadCommandLine{"RowBelowRange", {"--row", "3"}, "--row: must be from 4 to 10: '3'"},
+        BadCommandLine{"RowAboveRange", {"--row", "11"}, "--row: must be from 4 to 10: '11'"},
+        BadCommandLine{"RowHexadecimal", {"--row", "0x8"}, "--row: not a whole decimal number"},
+        BadCommandLine{"ThreadsZero", {"--threads", "0"}, "--threads: must be at least 1: '0'"},
+        BadCommandLine{
+            "ThreadsNotANumber", {"--threads", "two"}, "--threads: not a whole decimal number"},
+        BadCommandLine{"EvaluatorUnknown",
+                       {"--evaluator", "fast"},
+                       "--evaluator: must be compiled or parser: 'fast'"},
+        BadCommandLine{"RowMissingValue", {"--row"}, "--row"},
+        BadCommandLine{"YearMissingAttachedValue", {"--one-pair", "--year="}, "--year"},
+        BadCommandLine{"FlagWithValue", {"--factorials=no"}, "factorials"}),
+    CaseName);
 
 // ---- how the options are read ----
 
-TEST(CliOptions, HelpGoesToStandardOutput) {
-  const ProcessResult result = RunSearchProgram({"--row", "4", "--help", "--bogus"});
-  ASSERT_TRUE(result.exited);
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_TRUE(result.out.starts_with("usage: morvane-search ")) << result.out;
-  EXPECT_NE(result.out.find("--three-pairs"), std::string::npos);
-  EXPECT_EQ(result.err, "");
+TEST(CliOptions, HelpAndVersionGoToStandardOutput) {
+  const ProcessResult help = RunSearchProgram({"--year", "x", "--help", "--bogus"});
+  ASSERT_TRUE(help.exited);
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("\nUsage: morvane-search [OPTIONS]\n"), std::string::npos) << help.out;
+  for (const char* option : {"--three-pairs", "--evaluator", "--version"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  EXPECT_EQ(help.err, "");
+
+  const ProcessResult version = RunSearchProgram({"--row", "4", "--version"});
+  ASSERT_TRUE(version.exited);
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, std::string("morvane-search ") + MORVANE_VERSION + "\n");
+  EXPECT_EQ(version.err, "");
+}
+
+TEST(CliOptions, EitherEvaluatorGivesTheSameRun) {
+  const std::vector<std::string> args = {
+      "--row",        "6",      "--one-pair", "--two-pairs", "--three-pairs",
+      "--factorials", "--year", "100",        "--tolerance", "100"};
+  const ProcessResult byDefault = RunSearchProgram(args);
+  ASSERT_TRUE(byDefault.exited);
+  ASSERT_EQ(byDefault.exitCode, 0);
+  ASSERT_GT(HitLines(Lines(byDefault.out)).size(), 20u);
+  for (const char* evaluator : {"compiled", "parser"}) {
+    const ProcessResult result = RunSearchProgram(With(args, {"--evaluator", evaluator}));
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exitCode, 0) << evaluator;
+    EXPECT_EQ(result.out, byDefault.out) << evaluator;
+    EXPECT_EQ(result.err, byDefault.err) << evaluator;
+  }
 }
 
 TEST(CliOptions, AttachedValuesAndRepeatsReadAsSeparateAndLast) {

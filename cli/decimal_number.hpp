@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace morvane {
+
+// A whole number written in decimal: one optional sign, then ASCII digits and
+// nothing else (no blanks, no base prefix). Empty when the text is anything
+// else or lies outside the 64-bit range.
+std::optional<std::int64_t> ReadDecimal(std::string_view text);
+
+}  // namespace morvane
