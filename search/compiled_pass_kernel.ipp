@@ -254,8 +254,10 @@ class Pass {
         int n = 0;
         for (int k = i; text[k] >= '0' && text[k] <= '9'; ++k) n = n * 10 + (text[k] - '0');
         rowNumbers_[count_++] = n;
-      } else if (c == '#') {
+      } else if (c == '#' && count_ < kMaxRowNumbers) {
         openingAt_[count_] = static_cast<std::uint8_t>(i);
+      } else if (count_ == 0) {
+        continue;  // nothing to close or to follow yet
       } else if (c == '%') {
         closingAt_[count_ - 1] = static_cast<std::uint8_t>(i);
       } else if (c == '+' || c == '-' || c == '*' || c == '/') {
@@ -308,6 +310,13 @@ class Pass {
     return result;
   }
 
+  // Keeps a table for the rest of the pass, under its memo slot.
+  Table Remember(int& memo, Table table) {
+    memo = static_cast<int>(tables_.size());
+    tables_.push_back(table);
+    return table;
+  }
+
   // Numbers first..last joined by * and /; when `divided`, the run stands
   // after a "/" and its first number divides.
   Table RunTable(int first, int last, bool divided) {
@@ -323,9 +332,7 @@ class Pass {
       table = signs_[last - 1] == '*' ? Outer(head, numberTables_[last], Multiply)
                                       : Outer(head, numberTables_[last], DivideByNumber);
     }
-    memo = static_cast<int>(tables_.size());
-    tables_.push_back(table);
-    return table;
+    return Remember(memo, table);
   }
 
   // The bracket group of numbers first..last.
@@ -344,18 +351,14 @@ class Pass {
       }
       start = end + 1;
     }
-    memo = static_cast<int>(tables_.size());
-    tables_.push_back(sum);
-    return sum;
+    return Remember(memo, sum);
   }
 
   Table ReciprocalTable(int first, int last) {
     int& memo = reciprocals_[first][last];
     if (memo >= 0) return tables_[memo];
     const Table table = Map(GroupTable(first, last), Reciprocal);
-    memo = static_cast<int>(tables_.size());
-    tables_.push_back(table);
-    return table;
+    return Remember(memo, table);
   }
 
   // The candidate's terms for a placement (none: no brackets), left to right.
@@ -417,11 +420,7 @@ class Pass {
       if (span.groups == 1 && span.end - span.first > 1) {
         const NumberGroup& g = placement->groups[span.group];
         int& memo = oneGroupTerms_[g.first][g.last];
-        if (memo < 0) {
-          memo = static_cast<int>(tables_.size());
-          tables_.push_back(product(span));
-        }
-        terms_[t].table = tables_[memo];
+        terms_[t].table = memo >= 0 ? tables_[memo] : Remember(memo, product(span));
       }
     }
     placementEntries_ = entries_.size();
