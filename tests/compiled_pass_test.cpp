@@ -107,14 +107,12 @@ struct DifferentialCase {
   Target target;
 };
 
-class CompiledPassMatchesTextPass : public testing::TestWithParam<DifferentialCase> {};
-
-TEST_P(CompiledPassMatchesTextPass, OnEveryCandidateOfTheRow) {
-  const DifferentialCase& c = GetParam();
-  RunSettings run = MakeRunSettings(c.item, c.target.year, c.target.tolerance, BoxesOf(c.boxes));
+// The compiled pass gives the text pass's outcome on every sign code from
+// `first` on, `step` apart.
+void ExpectSamePasses(RunSettings run, std::uint32_t first, std::uint32_t step) {
   run.evaluator = Evaluator::Parser;
   const std::vector<PassKernel> kernels = KernelsHere();
-  for (std::uint32_t signCode = 0; signCode < run.signCodeCount; ++signCode) {
+  for (std::uint32_t signCode = first; signCode < run.signCodeCount; signCode += step) {
     const PassOutcome expected = VariantPass(run, signCode);
     for (const PassKernel kernel : kernels) {
       const PassOutcome outcome = CompiledPass(run, signCode, kernel);
@@ -123,6 +121,30 @@ TEST_P(CompiledPassMatchesTextPass, OnEveryCandidateOfTheRow) {
       ASSERT_EQ(outcome.candidates, expected.candidates) << "sign code " << signCode;
       ASSERT_EQ(outcome.placements, expected.placements) << "sign code " << signCode;
     }
+  }
+}
+
+class CompiledPassMatchesTextPass : public testing::TestWithParam<DifferentialCase> {};
+
+TEST_P(CompiledPassMatchesTextPass, OnEveryCandidateOfTheRow) {
+  const DifferentialCase& c = GetParam();
+  ExpectSamePasses(MakeRunSettings(c.item, c.target.year, c.target.tolerance, BoxesOf(c.boxes)), 0,
+                   1);
+}
+
+// The long rows reach products past 2^53, where the doubles round and the
+// exact path has work to do: a spread of their sign codes, every box.
+TEST(CompiledPassMatchesTextPass, OnSignCodesOfTheLongRows) {
+  struct Case {
+    int item;
+    std::int64_t year, tolerance;
+    std::uint32_t first, step;
+  };
+  const Case cases[] = {{0, 2027, 0, 5, 8191}, {0, 2020, 2020, 77, 16381}, {1, 10, 0, 3, 2039}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(RowLabel(c.item));
+    ExpectSamePasses(MakeRunSettings(c.item, c.year, c.tolerance, {true, true, true, true}),
+                     c.first, c.step);
   }
 }
 
