@@ -632,31 +632,38 @@ class Pass {
   // The line the text pass writes: the placed text with the mask's marks,
   // then with every marked number replaced by its factorial's digits.
   void RecordHit(const CheckRow& row, std::uint32_t mask, std::int64_t value) {
+    // Written into one buffer first: the line is then allocated once.
+    // Room for the tag, two texts (the second with up to seven more digits
+    // per slot), two " = " and the value.
+    std::array<char, 8 + 2 * kTextBufferSize + 7 * kTextBufferSize + 32> buffer;
+    char* out = buffer.data();
+    const auto put = [&out](const char* from, std::size_t count) {
+      std::memcpy(out, from, count);
+      out += count;
+    };
     const char* placed = placed_.data();
-    std::string line;
-    line.reserve(3 * static_cast<std::size_t>(placedLength_) + 64);
-    line += row.tag;
-    if (run_.options.factorials && row.showsMarkedText) {
-      const std::size_t start = line.size();
-      line.append(placed, static_cast<std::size_t>(placedLength_));
+    const auto placedLength = static_cast<std::size_t>(placedLength_);
+    put(row.tag, std::strlen(row.tag));
+    const bool factorials = run_.options.factorials;
+    if (factorials && row.showsMarkedText) {
+      char* const marked = out;
+      put(placed, placedLength);
       for (int slot = 0; slot < slots_.count; ++slot) {
-        if (Marked(mask, slot)) line[start + slots_.positions[slot]] = '!';
+        if (Marked(mask, slot)) marked[slots_.positions[slot]] = '!';
       }
-      line += " = ";
+      put(" = ", 3);
     }
-    int from = 0;
-    for (int slot = 0; run_.options.factorials && slot < slots_.count; ++slot) {
+    std::size_t from = 0;
+    for (int slot = 0; factorials && slot < slots_.count; ++slot) {
       if (!Marked(mask, slot)) continue;
-      line.append(placed + from, static_cast<std::size_t>(slots_.numberStarts[slot] - from));
-      line.append(factorialDigits_[slot].data(), factorialDigitCounts_[slot]);
-      from = slots_.positions[slot] + 1;
+      put(placed + from, slots_.numberStarts[slot] - from);
+      put(factorialDigits_[slot].data(), factorialDigitCounts_[slot]);
+      from = slots_.positions[slot] + std::size_t{1};
     }
-    line.append(placed + from, static_cast<std::size_t>(placedLength_ - from));
-    line += " = ";
-    std::array<char, 24> digits;
-    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-    line.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
-    outcome_.hits.push_back({std::move(line), row.hitKinds});
+    put(placed + from, placedLength - from);
+    put(" = ", 3);
+    out = std::to_chars(out, buffer.data() + buffer.size(), value).ptr;
+    outcome_.hits.push_back({std::string(buffer.data(), out), row.hitKinds});
   }
 
   const RunSettings& run_;
