@@ -6,7 +6,9 @@
 // (BeginRun), runs the passes on every core and hands their hits, counters
 // and progress back here in sign-code order through the SearchWindow calls.
 // Lines, counters and progress are collected and applied on the window's
-// thread in batches (CatchUp), in order; every other call is synchronised.
+// thread in batches (CatchUp), in order, at most every few dozen milliseconds;
+// lines that the 10000-line rule would clear again are dropped on the way.
+// Every other call is synchronised.
 
 #include "platform/critical_section.hpp"
 #include "platform/form.hpp"
@@ -14,6 +16,9 @@
 #include "search/text_buffer.hpp"
 #include "ui/window_updates.hpp"
 #include "ui_MainForm.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
@@ -82,11 +87,15 @@ class TMainForm : public TForm, public Ui_TMainForm, public morvane::SearchWindo
   void CatchUp();
   // Has the window's thread catch up soon, without waiting for it.
   void WakeToCatchUp();
+  // Catches up now, or once the interval since the last time is over.
+  void CatchUpSoon();
   // Whether a start click came after the one that the current run answers:
   // that run was stopped, and what it still sends must not undo the new start.
   bool RunIsStale() const { return runStart_.load() != startCount_.load(); }
 
   PendingWindowUpdates pending_;
+  QTimer catchUpTimer_;
+  QElapsedTimer sinceCatchUp_;
   std::atomic<std::uint64_t> startCount_{0};  // start clicks so far
   std::atomic<std::uint64_t> runStart_{0};    // the start click of the current run
 };
