@@ -26,6 +26,9 @@ constexpr std::size_t kMaxPendingLines = 2 * kListLineLimit;
 // then spans many passes, and what a later clearing of the list would remove
 // is dropped before the list is ever given it.
 constexpr int kCatchUpIntervalMs = 40;
+// Lines the list gets per event-loop turn between catch-ups: a few
+// milliseconds of the text widget's time.
+constexpr std::size_t kLinesPerTurn = 2000;
 
 TStaticText* CounterLabel(TMainForm& form, morvane::Counter counter) {
   switch (counter) {
@@ -71,7 +74,9 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
   connect(Memo, &TMemo::doubleClicked, this, [this] { MemoDblClick(Memo); });
   connect(CB_Primer, &QComboBox::currentIndexChanged, this, [this] { CB_PrimerChange(CB_Primer); });
   catchUpTimer_.setSingleShot(true);
-  connect(&catchUpTimer_, &QTimer::timeout, this, [this] { CatchUp(); });
+  connect(&catchUpTimer_, &QTimer::timeout, this, [this] { CatchUpInSlices(); });
+  showTimer_.setSingleShot(true);
+  connect(&showTimer_, &QTimer::timeout, this, [this] { ShowUnshownLines(kLinesPerTurn); });
   sinceCatchUp_.start();
 
   FormCreate(this);
@@ -249,19 +254,44 @@ void TMainForm::CatchUpSoon() {
   if (catchUpTimer_.isActive()) return;
   const qint64 wait = kCatchUpIntervalMs - sinceCatchUp_.elapsed();
   if (wait <= 0) {
-    CatchUp();
+    CatchUpInSlices();
   } else {
     catchUpTimer_.start(static_cast<int>(wait));
   }
 }
 
+void TMainForm::CatchUpInSlices() {
+  TakeUpdates();
+  ShowUnshownLines(kLinesPerTurn);
+}
+
 void TMainForm::CatchUp() {
+  TakeUpdates();
+  ShowUnshownLines(unshownLines_);
+}
+
+void TMainForm::TakeUpdates() {
   sinceCatchUp_.start();
-  const WindowUpdates updates = pending_.Take(static_cast<std::size_t>(Memo->LineCount()));
+  const std::size_t listLines = static_cast<std::size_t>(Memo->LineCount()) + unshownLines_;
+  WindowUpdates updates = pending_.Take(listLines);
   // The line limit has been followed as the lines came: the batch holds
-  // only what stays, in one block.
-  if (updates.lines.clearFirst) Memo->Clear();
-  if (updates.lines.lineCount > 0) Memo->AppendLine(updates.lines.text);
+  // only what stays. Unshown lines that a clearing removes are never shown.
+  if (updates.lines.clearFirst) {
+    Memo->Clear();
+    unshown_.clear();
+    unshownFrom_ = 0;
+    unshownLines_ = 0;
+  }
+  if (updates.lines.lineCount > 0) {
+    if (unshownLines_ == 0) {
+      unshown_ = std::move(updates.lines.text);
+      unshownFrom_ = 0;
+    } else {
+      unshown_ += '\n';
+      unshown_ += updates.lines.text;
+    }
+    unshownLines_ += updates.lines.lineCount;
+  }
   for (std::size_t i = 0; i < updates.counters.size(); ++i) {
     if (!updates.counters[i]) continue;
     CounterLabel(*this, static_cast<morvane::Counter>(i))
@@ -272,6 +302,25 @@ void TMainForm::CatchUp() {
     EvaluatedShown = *updates.evaluated;
     ShowProgress();
   }
+}
+
+void TMainForm::ShowUnshownLines(std::size_t atMost) {
+  if (unshownLines_ == 0) return;
+  if (atMost >= unshownLines_) {
+    Memo->AppendLine(unshown_.substr(unshownFrom_));
+    unshown_.clear();
+    unshownFrom_ = 0;
+    unshownLines_ = 0;
+    showTimer_.stop();
+    return;
+  }
+  std::size_t end = unshownFrom_;
+  for (std::size_t line = 0; line < atMost; ++line) end = unshown_.find('\n', end) + 1;
+  Memo->AppendLine(unshown_.substr(unshownFrom_, end - 1 - unshownFrom_));
+  unshownFrom_ = end;
+  unshownLines_ -= atMost;
+  // The rest at the next turn, after what else the event loop has to do.
+  showTimer_.start(0);
 }
 
 void TMainForm::RunFailed(std::exception_ptr error) {
