@@ -25,8 +25,12 @@ ListLines::Batch ListLines::Take(std::size_t listLinesNow) {
   // The count since the last Take was followed from what the list was to
   // hold then; the user may have typed into it or deleted lines since.
   if (!pending_.clearFirst) listLines_ = listLinesNow + pending_.lineCount;
-  Batch batch = std::move(pending_);
-  pending_ = Batch{};
+  // A copy, so that the pending text keeps its storage: it would otherwise
+  // grow anew after every take, on whichever thread of the search adds.
+  Batch batch = pending_;
+  pending_.text.clear();
+  pending_.clearFirst = false;
+  pending_.lineCount = 0;
   return batch;
 }
 
