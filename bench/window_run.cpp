@@ -7,7 +7,7 @@
 // the lines left in the list and the peak resident memory during the window's
 // run; then the medians over the rounds.
 //
-//   window_run [--rounds N] [CASE...]      (cases by name; default: all)
+//   window_run [--rounds N] [CASE...]      (cases by name; default: all but the longest)
 
 #include "platform/application.hpp"
 #include "search/expression_templates.hpp"
@@ -38,6 +38,7 @@ struct Case {
   const char* year;
   const char* tolerance;
   morvane::OptionBoxes boxes;
+  bool byNameOnly = false;  // too long for the default set
 };
 
 const Case kCases[] = {
@@ -60,6 +61,14 @@ const Case kCases[] = {
      "2020",
      "2020",
      {true, false, false, true}},
+    // The window lowers the year to 2020, and so does the terminal's run here.
+    {"row10-every-box",
+     "row 10 every box, year 2027 (few hits)",
+     0,
+     "2027",
+     "0",
+     {true, true, true, true},
+     true},
 };
 
 // The peak resident memory is the kernel's high-water mark, which writing 5
@@ -198,7 +207,9 @@ int main(int argc, char** argv) {
     chosen.push_back(&*found);
   }
   if (chosen.empty()) {
-    for (const Case& c : kCases) chosen.push_back(&c);
+    for (const Case& c : kCases) {
+      if (!c.byNameOnly) chosen.push_back(&c);
+    }
   }
 
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
