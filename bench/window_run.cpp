@@ -1,48 +1,143 @@
 // Whether the window keeps up with the search: runs searches through the
 // real window (Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise)
-// and prints, for each, the wall time from the start click to the idle
-// window, the longest time the window's thread spent without serving its
-// event loop, the lines left in the list and the peak resident memory.
+// and, in turns in the same process, the same search as the terminal runs it
+// with its lines going to /dev/null. For each round it prints the wall time
+// from the start click to the idle window, the terminal search's wall time,
+// the longest time the window's thread spent without serving its event loop,
+// the lines left in the list and the peak resident memory during the window's
+// run; then the medians over the rounds.
 //
-//   window_run
+//   window_run [--rounds N] [CASE...]      (cases by name; default: all but the longest)
 
 #include "platform/application.hpp"
+#include "search/expression_templates.hpp"
+#include "search/search_run.hpp"
 #include "ui/main_form.hpp"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <sys/resource.h>
-
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
 struct Case {
   const char* name;
+  const char* description;
   int rowItem;
   const char* year;
   const char* tolerance;
-  bool onePair, factorials;
+  morvane::OptionBoxes boxes;
+  bool byNameOnly = false;  // too long for the default set
 };
 
+const Case kCases[] = {
+    {"row10-plain", "row 10 plain (262144 passes)", 0, "2020", "0", {}},
+    {"row6-wide",
+     "row 6 one pair+factorials, 2020 +- 2020",
+     4,
+     "2020",
+     "2020",
+     {true, false, false, true}},
+    {"row7-every-box",
+     "row 7 every box, 2020 +- 2020",
+     3,
+     "2020",
+     "2020",
+     {true, true, true, true}},
+    {"row9-wide",
+     "row 9 one pair+factorials, 2020 +- 2020",
+     1,
+     "2020",
+     "2020",
+     {true, false, false, true}},
+    // The window lowers the year to 2020, and so does the terminal's run here.
+    {"row10-every-box",
+     "row 10 every box, year 2027 (few hits)",
+     0,
+     "2027",
+     "0",
+     {true, true, true, true},
+     true},
+};
+
+// The peak resident memory is the kernel's high-water mark, which writing 5
+// to clear_refs resets to the current size (Linux).
+void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 long PeakResidentKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      long kib = 0;
+      status >> kib;
+      return kib;
+    }
+    status.ignore(1 << 20, '\n');
+  }
+  return -1;
 }
 
-void Measure(TMainForm& form, const Case& c) {
+// The terminal search's window: every line written out, to /dev/null as
+// in `morvane-search > /dev/null`.
+class DiscardingWindow : public morvane::SearchWindow {
+ public:
+  explicit DiscardingWindow(const Case& c) : out_(std::fopen("/dev/null", "w")) {
+    request_.rowItem = c.rowItem;
+    request_.rowLabel = std::string(morvane::RowLabel(c.rowItem));
+    request_.yearText = c.year;
+    request_.toleranceText = c.tolerance;
+    request_.options = c.boxes;
+  }
+  ~DiscardingWindow() override { std::fclose(out_); }
+
+  morvane::RunRequest BeginRun() override { return request_; }
+  void SetYearText(const std::string&) override {}
+  void SetToleranceText(const std::string&) override {}
+  void SetCounter(morvane::Counter, std::int64_t) override {}
+  void AppendLine(const std::string& line) override {
+    std::fwrite(line.data(), 1, line.size(), out_);
+    std::fputc('\n', out_);
+  }
+  bool IsRunning() override { return true; }
+  void ReportProgress(std::int64_t, std::int64_t) override {}
+  void EndRun() override { std::fflush(out_); }
+
+ private:
+  morvane::RunRequest request_;
+  std::FILE* out_;
+};
+
+struct Figures {
+  double windowSeconds = 0;
+  double terminalSeconds = 0;
+  long long longestGapMs = 0;
+  int linesInList = 0;
+  long peakMiB = 0;
+};
+
+Figures MeasureWindow(TMainForm& form, const Case& c) {
   form.Memo->Clear();
   form.CB_Primer->setCurrentIndex(c.rowItem);
   form.Year_Ed->SetText(c.year);
   form.Razb_Ed->SetText(c.tolerance);
-  form.One_Hook_Ch->setChecked(c.onePair);
-  form.Two_Hooks_Ch->setChecked(false);
-  form.Three_Hooks_Ch->setChecked(false);
-  form.Use_Factorial_CB->setChecked(c.factorials);
+  form.One_Hook_Ch->setChecked(c.boxes.onePair);
+  form.Two_Hooks_Ch->setChecked(c.boxes.twoPairs);
+  form.Three_Hooks_Ch->setChecked(c.boxes.threePairs);
+  form.Use_Factorial_CB->setChecked(c.boxes.factorials);
+  QCoreApplication::processEvents();
+  ResetPeakResident();
 
   // A timer that should fire every millisecond: the longest gap between two
   // of its ticks is the longest the window went without its event loop.
@@ -58,18 +153,65 @@ void Measure(TMainForm& form, const Case& c) {
   wall.start();
   form.StartButton->click();
   while (form.Running.load()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  const double seconds = wall.nsecsElapsed() / 1e9;
+  Figures figures;
+  figures.windowSeconds = wall.nsecsElapsed() / 1e9;
   ticker.stop();
+  longestGap = std::max(longestGap, sinceTick.elapsed());
+  figures.longestGapMs = longestGap;
+  figures.linesInList = form.Memo->LineCount();
+  figures.peakMiB = PeakResidentKiB() / 1024;
+  return figures;
+}
+
+double MeasureTerminal(const Case& c) {
+  DiscardingWindow window(c);
+  const auto start = std::chrono::steady_clock::now();
+  morvane::RunSearch(window, std::max(1u, std::thread::hardware_concurrency()));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+template <typename T>
+T Median(std::vector<T> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void Print(const char* label, const Figures& f) {
   std::printf(
-      "%-34s %8.3f s wall, longest event-loop gap %4lld ms, %6d lines in the list, "
-      "%s candidates, peak %ld MiB\n",
-      c.name, seconds, static_cast<long long>(longestGap), form.Memo->LineCount(),
-      form.ValCount->Caption().c_str(), PeakResidentKiB() / 1024);
+      "  %-7s window %7.3f s, terminal %7.3f s, ratio %5.2f, longest event-loop gap %4lld ms, "
+      "%5d lines in the list, peak %ld MiB\n",
+      label, f.windowSeconds, f.terminalSeconds, f.windowSeconds / f.terminalSeconds,
+      f.longestGapMs, f.linesInList, f.peakMiB);
+  std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  int rounds = 1;
+  std::vector<const Case*> chosen;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--rounds" && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+      continue;
+    }
+    const auto found = std::find_if(std::begin(kCases), std::end(kCases),
+                                    [&](const Case& c) { return arg == c.name; });
+    if (found == std::end(kCases)) {
+      std::fprintf(stderr, "usage: window_run [--rounds N] [CASE...]\ncases:");
+      for (const Case& c : kCases) std::fprintf(stderr, " %s", c.name);
+      std::fprintf(stderr, "\n");
+      return 2;
+    }
+    chosen.push_back(&*found);
+  }
+  if (chosen.empty()) {
+    for (const Case& c : kCases) {
+      if (!c.byNameOnly) chosen.push_back(&c);
+    }
+  }
+
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   TApplication application(argc, argv);
   Application->Initialize();
@@ -77,12 +219,30 @@ int main(int argc, char** argv) {
   TMainForm form;
   form.show();
 
-  const Case cases[] = {
-      {"row 10 plain (262144 passes)", 0, "2020", "0", false, false},
-      {"row 6 one pair+factorials, wide", 4, "2020", "2020", true, true},
-      {"row 9 one pair+factorials, wide", 1, "2020", "2020", true, true},
-  };
-  for (const Case& c : cases) Measure(form, c);
+  for (const Case* c : chosen) {
+    std::printf("%s: %s\n", c->name, c->description);
+    std::vector<Figures> all;
+    for (int round = 0; round < rounds; ++round) {
+      Figures figures = MeasureWindow(form, *c);
+      figures.terminalSeconds = MeasureTerminal(*c);
+      Print(("round " + std::to_string(round + 1)).c_str(), figures);
+      all.push_back(figures);
+    }
+    if (rounds > 1) {
+      const auto median = [&](auto field) {
+        std::vector<std::remove_cvref_t<decltype(all[0].*field)>> values;
+        for (const Figures& f : all) values.push_back(f.*field);
+        return Median(values);
+      };
+      std::vector<double> ratios;
+      for (const Figures& f : all) ratios.push_back(f.windowSeconds / f.terminalSeconds);
+      std::printf(
+          "  median  window %7.3f s, terminal %7.3f s, ratio %5.2f, longest event-loop gap %4lld "
+          "ms, peak %ld MiB\n",
+          median(&Figures::windowSeconds), median(&Figures::terminalSeconds), Median(ratios),
+          median(&Figures::longestGapMs), median(&Figures::peakMiB));
+    }
+  }
   form.close();
   return 0;
 }

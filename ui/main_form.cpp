@@ -18,9 +18,17 @@ namespace {
 
 constexpr const char* kIdleCaption = "Запуск перебора вариантов";
 constexpr const char* kRunningCaption = "Прервать перебор вариантов";
-constexpr std::size_t kMemoLineLimit = 10000;
-// Lines the search may send ahead of the window before it waits for it.
-constexpr std::size_t kMaxPendingLines = 20000;
+// Lines waiting for the window beyond which the search waits for it. What
+// waits is at most the list's worth plus the lines of the pass under way, so
+// only a pass of thousands of hits ever waits.
+constexpr std::size_t kMaxPendingLines = 2 * kListLineLimit;
+// The window takes what the search sends at most this often: every batch
+// then spans many passes, and what a later clearing of the list would remove
+// is dropped before the list is ever given it.
+constexpr int kCatchUpIntervalMs = 40;
+// Lines the list gets per event-loop turn between catch-ups: a few
+// milliseconds of the text widget's time.
+constexpr std::size_t kLinesPerTurn = 2000;
 
 TStaticText* CounterLabel(TMainForm& form, morvane::Counter counter) {
   switch (counter) {
@@ -44,18 +52,6 @@ TStaticText* CounterLabel(TMainForm& form, morvane::Counter counter) {
   return nullptr;
 }
 
-// Appends lines [from, to) of the batch in one edit of the list.
-void AppendLines(TMemo& memo, const std::vector<std::string>& lines, std::size_t from,
-                 std::size_t to) {
-  if (from == to) return;
-  std::string text = lines[from];
-  for (std::size_t i = from + 1; i < to; ++i) {
-    text += '\n';
-    text += lines[i];
-  }
-  memo.AppendLine(text);
-}
-
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
@@ -77,6 +73,11 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
   connect(StartButton, &QPushButton::clicked, this, [this] { StartButtonClick(StartButton); });
   connect(Memo, &TMemo::doubleClicked, this, [this] { MemoDblClick(Memo); });
   connect(CB_Primer, &QComboBox::currentIndexChanged, this, [this] { CB_PrimerChange(CB_Primer); });
+  catchUpTimer_.setSingleShot(true);
+  connect(&catchUpTimer_, &QTimer::timeout, this, [this] { CatchUpInSlices(); });
+  showTimer_.setSingleShot(true);
+  connect(&showTimer_, &QTimer::timeout, this, [this] { ShowUnshownLines(kLinesPerTurn); });
+  sinceCatchUp_.start();
 
   FormCreate(this);
 }
@@ -126,7 +127,7 @@ void TMainForm::SetRunState(bool running) {
 void TMainForm::ShowProgress() { PB->SetProgress(TotalVariants, EvaluatedShown); }
 
 void TMainForm::LimitMemo() {
-  if (static_cast<std::size_t>(Memo->LineCount()) > kMemoLineLimit) Memo->Clear();
+  if (static_cast<std::size_t>(Memo->LineCount()) > kListLineLimit) Memo->Clear();
 }
 
 void TMainForm::StartButtonClick(QObject*) {
@@ -138,20 +139,23 @@ void TMainForm::StartButtonClick(QObject*) {
     Running.store(true);
     StartLock->Release();
   } else {
-    // The flag goes down before catching up: the search hands over at most
-    // the rest of the pass under way after it, so only that pass's lines can
-    // follow the interruption line, as they could when every line was
-    // synchronised.
+    // The flag goes down before the interruption line joins the search's
+    // lines (where they stand, so the list's count stays followed): the
+    // search hands over at most the rest of the pass under way after it, so
+    // only that pass's lines can follow the line, as they could when every
+    // line was synchronised.
     Running.store(false);
+    pending_.AddLine(morvane::kInterruptionLine);
     CatchUp();
     SetRunState(false);
-    Memo->AppendLine(morvane::kInterruptionLine);
   }
 }
 
 void TMainForm::MemoDblClick(QObject*) {
+  // Cleared in the stream of the search's lines, so that what the search
+  // has sent but the list has not yet taken is dropped with the rest.
+  pending_.ClearList();
   CatchUp();
-  Memo->Clear();
 }
 
 void TMainForm::CB_PrimerChange(QObject*) {
@@ -217,9 +221,11 @@ void TMainForm::SetCounter(morvane::Counter counter, std::int64_t value) {
 }
 
 void TMainForm::AppendLine(const std::string& line) {
-  if (pending_.AddLine(line)) WakeToCatchUp();
-  // A window that falls behind holds the search back rather than its lines.
-  if (pending_.LineCount() > kMaxPendingLines) TThread::Synchronize([this] { CatchUp(); });
+  const PendingWindowUpdates::Added added = pending_.AddLine(line);
+  if (added.firstUpdate) WakeToCatchUp();
+  // Lines of one pass stay until its hand-off: a pass with more hits than
+  // the list holds makes the search wait rather than pile them up.
+  if (added.pendingLines > kMaxPendingLines) TThread::Synchronize([this] { CatchUp(); });
 }
 
 bool TMainForm::IsRunning() { return Running.load() && !RunIsStale(); }
@@ -241,35 +247,51 @@ void TMainForm::EndRun() {
 }
 
 void TMainForm::WakeToCatchUp() {
-  PostCall(this, [this] { CatchUp(); });
+  PostCall(this, [this] { CatchUpSoon(); });
+}
+
+void TMainForm::CatchUpSoon() {
+  if (catchUpTimer_.isActive()) return;
+  const qint64 wait = kCatchUpIntervalMs - sinceCatchUp_.elapsed();
+  if (wait <= 0) {
+    CatchUpInSlices();
+  } else {
+    catchUpTimer_.start(static_cast<int>(wait));
+  }
+}
+
+void TMainForm::CatchUpInSlices() {
+  TakeUpdates();
+  ShowUnshownLines(kLinesPerTurn);
 }
 
 void TMainForm::CatchUp() {
-  const WindowUpdates updates = pending_.Take();
-  // Lines that the line limit would clear again before this batch is over
-  // are never shown: the list is cleared once and gets only what stays.
-  std::size_t firstKept = 0;
-  bool cleared = false;
-  std::size_t lineCount = static_cast<std::size_t>(Memo->LineCount());
-  std::size_t counted = 0;
-  for (const std::size_t handOff : updates.handOffs) {
-    lineCount += handOff - counted;
-    counted = handOff;
-    if (lineCount > kMemoLineLimit) {
-      lineCount = 0;
-      firstKept = handOff;
-      cleared = true;
+  TakeUpdates();
+  ShowUnshownLines(unshownLines_);
+}
+
+void TMainForm::TakeUpdates() {
+  sinceCatchUp_.start();
+  const std::size_t listLines = static_cast<std::size_t>(Memo->LineCount()) + unshownLines_;
+  WindowUpdates updates = pending_.Take(listLines);
+  // The line limit has been followed as the lines came: the batch holds
+  // only what stays. Unshown lines that a clearing removes are never shown.
+  if (updates.lines.clearFirst) {
+    Memo->Clear();
+    unshown_.clear();
+    unshownFrom_ = 0;
+    unshownLines_ = 0;
+  }
+  if (updates.lines.lineCount > 0) {
+    if (unshownLines_ == 0) {
+      unshown_ = std::move(updates.lines.text);
+      unshownFrom_ = 0;
+    } else {
+      unshown_ += '\n';
+      unshown_ += updates.lines.text;
     }
+    unshownLines_ += updates.lines.lineCount;
   }
-  if (cleared) Memo->Clear();
-  std::size_t appended = firstKept;
-  for (const std::size_t handOff : updates.handOffs) {
-    if (handOff <= firstKept) continue;
-    AppendLines(*Memo, updates.lines, appended, handOff);
-    appended = handOff;
-    LimitMemo();
-  }
-  AppendLines(*Memo, updates.lines, appended, updates.lines.size());
   for (std::size_t i = 0; i < updates.counters.size(); ++i) {
     if (!updates.counters[i]) continue;
     CounterLabel(*this, static_cast<morvane::Counter>(i))
@@ -280,6 +302,25 @@ void TMainForm::CatchUp() {
     EvaluatedShown = *updates.evaluated;
     ShowProgress();
   }
+}
+
+void TMainForm::ShowUnshownLines(std::size_t atMost) {
+  if (unshownLines_ == 0) return;
+  if (atMost >= unshownLines_) {
+    Memo->AppendLine(unshown_.substr(unshownFrom_));
+    unshown_.clear();
+    unshownFrom_ = 0;
+    unshownLines_ = 0;
+    showTimer_.stop();
+    return;
+  }
+  std::size_t end = unshownFrom_;
+  for (std::size_t line = 0; line < atMost; ++line) end = unshown_.find('\n', end) + 1;
+  Memo->AppendLine(unshown_.substr(unshownFrom_, end - 1 - unshownFrom_));
+  unshownFrom_ = end;
+  unshownLines_ -= atMost;
+  // The rest at the next turn, after what else the event loop has to do.
+  showTimer_.start(0);
 }
 
 void TMainForm::RunFailed(std::exception_ptr error) {

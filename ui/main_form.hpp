@@ -6,7 +6,9 @@
 // (BeginRun), runs the passes on every core and hands their hits, counters
 // and progress back here in sign-code order through the SearchWindow calls.
 // Lines, counters and progress are collected and applied on the window's
-// thread in batches (CatchUp), in order; every other call is synchronised.
+// thread in batches (CatchUp), in order, at most every few dozen milliseconds;
+// lines that the 10000-line rule would clear again are dropped on the way.
+// Every other call is synchronised.
 
 #include "platform/critical_section.hpp"
 #include "platform/form.hpp"
@@ -15,7 +17,11 @@
 #include "ui/window_updates.hpp"
 #include "ui_MainForm.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -82,11 +88,27 @@ class TMainForm : public TForm, public Ui_TMainForm, public morvane::SearchWindo
   void CatchUp();
   // Has the window's thread catch up soon, without waiting for it.
   void WakeToCatchUp();
+  // Catches up now, or once the interval since the last time is over; the
+  // list then gets its new lines a slice per event-loop turn.
+  void CatchUpSoon();
+  void CatchUpInSlices();
+  // Takes what the search has sent: the counters and the progress shown at
+  // once, the lines kept back as unshown.
+  void TakeUpdates();
+  void ShowUnshownLines(std::size_t atMost);
   // Whether a start click came after the one that the current run answers:
   // that run was stopped, and what it still sends must not undo the new start.
   bool RunIsStale() const { return runStart_.load() != startCount_.load(); }
 
   PendingWindowUpdates pending_;
+  QTimer catchUpTimer_;
+  QElapsedTimer sinceCatchUp_;
+  // Lines taken for the list and not yet in it: unshown_ from unshownFrom_,
+  // one after another, each but the last ending in '\n'.
+  std::string unshown_;
+  std::size_t unshownFrom_ = 0;
+  std::size_t unshownLines_ = 0;
+  QTimer showTimer_;
   std::atomic<std::uint64_t> startCount_{0};  // start clicks so far
   std::atomic<std::uint64_t> runStart_{0};    // the start click of the current run
 };

@@ -8,36 +8,73 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
 
-// What the search has asked of the window since the window last caught up.
-// The window applies it in one go: the lines in order, the line limit after
-// every pass's lines, and only the last value of each counter and of the
-// progress, which is all that the window shows in the end.
+// The result list is cleared at a hand-off that finds it holding more lines.
+inline constexpr std::size_t kListLineLimit = 10000;
+
+// Lines on their way to the result list. The list's line count is followed
+// as they arrive, from the count it had when it last took lines, so a hand-off
+// that would find it past the limit drops what is pending there and then and
+// has the list cleared first: only lines that the list would still hold are
+// carried. No lock, no widgets.
+class ListLines {
+ public:
+  struct Batch {
+    bool clearFirst = false;
+    std::string text;  // the lines, one after another, each but the last ending in '\n'
+    std::size_t lineCount = 0;
+  };
+
+  void Add(const std::string& line);
+  // A pass is over: the line limit.
+  void HandOff();
+  // The user empties the list.
+  void Clear();
+  // What the list is to get, given the lines it holds now; from here on its
+  // count is followed from what it will hold once it has taken the batch.
+  Batch Take(std::size_t listLinesNow);
+
+  bool empty() const { return !pending_.clearFirst && pending_.lineCount == 0; }
+  std::size_t pendingLines() const { return pending_.lineCount; }
+  // The list's line count once it has taken what is pending.
+  std::size_t listLines() const { return listLines_; }
+
+ private:
+  Batch pending_;
+  std::size_t listLines_ = 0;
+};
+
+// What the search has asked of the window since the window last caught up:
+// the lines that stay, and the last value of each counter and of the progress,
+// which is all that the window shows in the end.
 struct WindowUpdates {
-  std::vector<std::string> lines;
-  // After how many of the lines a pass was handed off (ascending, no repeats).
-  std::vector<std::size_t> handOffs;
+  ListLines::Batch lines;
   std::array<std::optional<std::int64_t>, 8> counters;  // indexed by Counter
   std::optional<std::int64_t> totalVariants;
   std::optional<std::int64_t> evaluated;
-
-  bool empty() const;
 };
 
-// Collects updates from the search's threads for the window's thread.
+// Collects updates from the search's threads, and the window's own changes
+// of the list, for the window's thread, in the order they come.
 class PendingWindowUpdates {
  public:
-  // Each returns true when the window has to be woken to take them: for the
-  // first update since the last Take.
-  bool AddLine(const std::string& line);
+  struct Added {
+    bool firstUpdate;          // the window has to be woken to take it
+    std::size_t pendingLines;  // lines now waiting for the window
+  };
+
+  // Each returns whether this is the first update since the last Take.
+  Added AddLine(const std::string& line);
   bool SetCounter(morvane::Counter counter, std::int64_t value);
   bool HandOff(std::int64_t totalVariants, std::int64_t evaluated);
+  bool ClearList();
 
-  std::size_t LineCount() const;
-  WindowUpdates Take();
+  WindowUpdates Take(std::size_t listLinesNow);
 
  private:
+  bool Empty() const;
+
   mutable std::mutex mutex_;
-  WindowUpdates updates_;
+  ListLines lines_;
+  WindowUpdates other_;  // counters and progress; its lines stay empty
 };

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,9 +123,104 @@ INSTANTIATE_TEST_SUITE_P(
                      10000},
         // Some seventeen thousand lines: the list is emptied within the run,
         // and the search runs ahead of the window.
-        WholeRunCase{"list_emptied_during_the_run",
-                     {5, "2020", "2020", {true, true, false, true}}}),
+        WholeRunCase{"list_emptied_during_the_run", {5, "2020", "2020", {true, true, false, true}}},
+        // Some 205,000 lines over 1024 passes: the list is emptied twenty
+        // times, mostly between two of the window's catch-ups.
+        WholeRunCase{"row_6_every_box_list_emptied_again_and_again",
+                     {4, "2020", "2020", {true, true, true, true}}}),
     [](const ::testing::TestParamInfo<WholeRunCase>& info) { return info.param.name; });
+
+// A user's action at the moment the run sends a given line, carried out on
+// the window's thread while the search waits: a stop click or a double click
+// in a run that empties the list again and again. The list must end as one
+// update per pass would leave it.
+struct ActionCase {
+  const char* name;
+  bool stop;           // else a double click on the list
+  std::size_t atLine;  // the run's lines counted from 1, the header first
+};
+
+void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
+
+class ActionAmidARunTest : public ::testing::TestWithParam<ActionCase> {};
+
+class ActingForm : public TMainForm {
+ public:
+  void AppendLine(const std::string& line) override {
+    if (++sent_ == actAt) TThread::Synchronize(act);
+    TMainForm::AppendLine(line);
+  }
+  std::size_t actAt = 0;
+  std::function<void()> act;
+
+ private:
+  std::size_t sent_ = 0;
+};
+
+TEST_P(ActionAmidARunTest, ListEndsAsOneUpdatePerPassLeavesIt) {
+  const ActionCase& c = GetParam();
+  const WindowInputs inputs{4, "2020", "2020", {true, true, true, true}};
+  morvane::RunRequest request;
+  request.rowItem = inputs.rowItem;
+  request.rowLabel = std::string(morvane::RowLabel(inputs.rowItem));
+  request.yearText = inputs.year;
+  request.toleranceText = inputs.tolerance;
+  request.options = inputs.boxes;
+  gui_test::RecordingWindow engine(request);
+  gui_test::RecordRun(engine);
+  ASSERT_GT(engine.lines.size(), c.atLine + 20000) << "the list must be emptied after the action";
+
+  // A stop lets the pass under way finish and hands it off no more; a
+  // double click empties the list and the run goes on.
+  std::vector<std::string> expected;
+  std::size_t lines = 0;
+  bool stopped = false;
+  for (const auto& event : engine.events) {
+    if (event.kind == gui_test::RecordingWindow::Event::kLine) {
+      if (++lines == c.atLine) {
+        if (c.stop) {
+          expected.push_back(morvane::kInterruptionLine);
+          stopped = true;
+        } else {
+          expected.clear();
+        }
+      }
+      expected.push_back(event.line);
+    } else if (stopped) {
+      break;
+    } else if (expected.size() > 10000) {
+      expected.clear();
+    }
+  }
+
+  ActingForm form;
+  form.show();
+  gui_test::EnterInputs(form, inputs);
+  form.actAt = c.atLine;
+  bool acted = false;
+  form.act = [&] {
+    acted = true;
+    if (c.stop) {
+      form.StartButton->click();
+    } else {
+      QTest::mouseDClick(form.Memo->viewport(), Qt::LeftButton);
+    }
+  };
+  form.StartButton->click();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return acted && !form.Running.load(); }));
+  // Closing waits for a stopped run's last pass.
+  form.close();
+  EXPECT_EQ(MemoLines(form), expected);
+  EXPECT_TRUE(WindowIsIdle(form));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RowSixEveryBox, ActionAmidARunTest,
+    ::testing::Values(ActionCase{"stop_at_the_header", true, 1},
+                      ActionCase{"stop_after_many_clearings", true, 150000},
+                      ActionCase{"double_click_before_any_clearing", false, 5000},
+                      ActionCase{"double_click_after_many_clearings", false, 150000}),
+    [](const ::testing::TestParamInfo<ActionCase>& info) { return info.param.name; });
 
 class WindowRunTest : public ::testing::Test {
  protected:
