@@ -3,13 +3,15 @@
 //    compiled pass (both builds of its kernel) and for the text pass (on every
 //    K-th sign code: it is some hundred times slower), with year 2027 exactly
 //    and with 2020 +- 2020, where one candidate in fourteen is a hit;
-//  - the whole run's scaling, row 10..1 with every box: its first sign codes
-//    through the real pipeline on one thread and on all.
+//  - how the compiled passes scale, row 10..1 with every box: every K-th
+//    sign code on one thread and on all (the whole run through the pipeline
+//    is timed from outside: see README.md).
 // Prints every round and the medians.
 //
-//   engine_speed [--rounds R] [--parser-every K] [--scaling-passes N]
+//   engine_speed [--rounds R] [--parser-every K] [--scaling-every K]
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,12 +22,13 @@
 
 #include "search/compiled_pass.hpp"
 #include "search/run_settings.hpp"
-#include "search/search_run.hpp"
 #include "search/variant_pass.hpp"
+
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 namespace {
 
-using morvane::Counter;
 using Clock = std::chrono::steady_clock;
 
 constexpr morvane::OptionBoxes kEveryBox{true, true, true, true};
@@ -58,40 +61,22 @@ Timed TimePasses(const morvane::RunSettings& run, std::uint32_t every, Pass pass
   return {SecondsSince(start) * 1e9 / static_cast<double>(candidates), hits};
 }
 
-// A window that answers and counts, and ends the run after a number of passes.
-class QuietWindow : public morvane::SearchWindow {
- public:
-  QuietWindow(morvane::RunRequest request, std::int64_t passes)
-      : request_(std::move(request)), passesLeft_(passes) {}
-  morvane::RunRequest BeginRun() override { return request_; }
-  void SetYearText(const std::string&) override {}
-  void SetToleranceText(const std::string&) override {}
-  void SetCounter(Counter counter, std::int64_t value) override {
-    if (counter == Counter::Candidates) candidates = value;
-  }
-  void AppendLine(const std::string&) override {}
-  bool IsRunning() override { return --passesLeft_ > 0; }
-  void ReportProgress(std::int64_t, std::int64_t) override {}
-  void EndRun() override {}
-
-  std::int64_t candidates = 0;
-
- private:
-  morvane::RunRequest request_;
-  std::int64_t passesLeft_;
-};
-
-double PipelineSeconds(unsigned threads, std::int64_t passes, std::int64_t& candidates) {
-  morvane::RunRequest request;
-  request.rowItem = 0;
-  request.rowLabel = "10 ? 9 ? 8 ? 7 ? 6 ? 5 ? 4 ? 3 ? 2 ? 1";
-  request.options = kEveryBox;
-  request.exactTarget = morvane::ExactTarget{2027, 0};
-  QuietWindow window(request, passes);
+// Passes over every `every`-th sign code of the row 10..1 with every box,
+// year 2027, on `threads` threads; returns the seconds taken.
+double ParallelPassSeconds(unsigned threads, std::uint32_t every, std::uint64_t& candidates) {
+  morvane::RunSettings run = morvane::MakeRunSettings(0, 2027, 0, kEveryBox);
+  run.wholeRange = morvane::kFullWholeRange;
+  const std::uint32_t count = (run.signCodeCount + every - 1) / every;
+  std::atomic<std::uint64_t> total{0};
+  tbb::task_arena arena(static_cast<int>(threads));
   const Clock::time_point start = Clock::now();
-  morvane::RunSearch(window, threads);
+  arena.execute([&] {
+    tbb::parallel_for(std::uint32_t{0}, count, [&](std::uint32_t i) {
+      total += morvane::CompiledPass(run, i * every).candidates;
+    });
+  });
   const double seconds = SecondsSince(start);
-  candidates = window.candidates;
+  candidates = total.load();
   return seconds;
 }
 
@@ -108,7 +93,8 @@ int main(int argc, char** argv) {
   const int rounds = static_cast<int>(std::max(1L, Option(argc, argv, "--rounds", 5)));
   const auto parserEvery =
       static_cast<std::uint32_t>(std::max(1L, Option(argc, argv, "--parser-every", 64)));
-  const long scalingPasses = std::max(2L, Option(argc, argv, "--scaling-passes", 8192));
+  const auto scalingEvery =
+      static_cast<std::uint32_t>(std::max(1L, Option(argc, argv, "--scaling-every", 31)));
 
   struct Case {
     const char* name;
@@ -150,14 +136,14 @@ int main(int argc, char** argv) {
   }
 
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  std::printf("row 10, every box, year 2027, the first %ld sign codes through the pipeline:\n",
-              scalingPasses);
+  std::printf("row 10, every box, year 2027, every %u-th sign code, compiled passes:\n",
+              scalingEvery);
   std::vector<double> ratios;
   for (int round = 0; round < rounds; ++round) {
-    std::int64_t one = 0, all = 0;
-    const double oneSeconds = PipelineSeconds(1, scalingPasses, one);
-    const double allSeconds = PipelineSeconds(cores, scalingPasses, all);
-    const double ratio = (static_cast<double>(all) / allSeconds) / (static_cast<double>(one) / oneSeconds);
+    std::uint64_t one = 0, all = 0;
+    const double oneSeconds = ParallelPassSeconds(1, scalingEvery, one);
+    const double allSeconds = ParallelPassSeconds(cores, scalingEvery, all);
+    const double ratio = oneSeconds / allSeconds;
     ratios.push_back(ratio);
     std::printf("  round %d: 1 thread %.3f s (%.2f ns per candidate), %u threads %.3f s: %.2f times "
                 "(%.2f x cores)\n",
