@@ -91,8 +91,10 @@ inline double DivisionRemainder(double a, double b, double q) {
 }
 
 // An exact whole value has denominator one, whatever the bound said.
+// Branch-free: whether it holds is as unpredictable as the values.
 inline Bounded Settled(Bounded x) {
-  if (x.error == 0 && x.value == std::nearbyint(x.value)) x.denominator = 1;
+  const bool whole = (x.error == 0) & (x.value == std::nearbyint(x.value));
+  x.denominator = whole ? 1.0 : x.denominator;
   return x;
 }
 
@@ -268,10 +270,12 @@ class Pass {
 
   // ---- Tables ----
 
+  // A table of 2^bits entries at the end of the store, which the caller
+  // appends; room for them is made first, so entries read meanwhile stay put.
   Table NewTable(int bits) {
-    const Table table{static_cast<std::uint32_t>(entries_.size()), bits};
-    entries_.resize(entries_.size() + (std::size_t{1} << bits));
-    return table;
+    const std::size_t needed = entries_.size() + (std::size_t{1} << bits);
+    if (needed > entries_.capacity()) entries_.reserve(std::max(needed, 2 * entries_.capacity()));
+    return {static_cast<std::uint32_t>(entries_.size()), bits};
   }
 
   Bounded& At(const Table& table, std::uint32_t s) { return entries_[table.offset + s]; }
@@ -279,12 +283,11 @@ class Pass {
   Table NumberTable(int k) {
     const int bits = k < factorialBits_ ? 1 : 0;
     const Table table = NewTable(bits);
-    const double n = rowNumbers_[k];
-    At(table, 0) = {n, 0, 1, kKnown};
+    entries_.push_back({static_cast<double>(rowNumbers_[k]), 0, 1, kKnown});
     if (bits == 1) {
       double factorial = 1;
       for (int i = 2; i <= rowNumbers_[k]; ++i) factorial *= i;  // exact up to 18!
-      At(table, 1) = {factorial, 0, 1, kKnown};
+      entries_.push_back({factorial, 0, 1, kKnown});
     }
     return table;
   }
@@ -294,11 +297,11 @@ class Pass {
   template <class Combine>
   Table Outer(Table a, Table b, Combine combine) {
     const Table result = NewTable(a.bits + b.bits);
-    const std::uint32_t bSize = 1u << b.bits;
+    const Bounded* const left = &At(a, 0);
+    const Bounded* const right = &At(b, 0);
+    const std::uint32_t rightSize = 1u << b.bits;
     for (std::uint32_t i = 0; i < (1u << a.bits); ++i) {
-      for (std::uint32_t j = 0; j < bSize; ++j) {
-        At(result, (i << b.bits) | j) = combine(At(a, i), At(b, j));
-      }
+      for (std::uint32_t j = 0; j < rightSize; ++j) entries_.push_back(combine(left[i], right[j]));
     }
     return result;
   }
@@ -306,7 +309,8 @@ class Pass {
   template <class Transform>
   Table Map(Table a, Transform transform) {
     const Table result = NewTable(a.bits);
-    for (std::uint32_t i = 0; i < (1u << a.bits); ++i) At(result, i) = transform(At(a, i));
+    const Bounded* const from = &At(a, 0);
+    for (std::uint32_t i = 0; i < (1u << a.bits); ++i) entries_.push_back(transform(from[i]));
     return result;
   }
 
