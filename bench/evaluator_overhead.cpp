@@ -1,6 +1,7 @@
-// How much a one-thread search costs beyond the expression parser itself:
-// collects every candidate text of a row, then times, side by side and in
-// turns, the parser alone on those texts and the whole search on one thread.
+// How much the text path of a one-thread search costs beyond the expression
+// parser itself: collects every candidate text of a row, then times, side by
+// side and in turns, the parser alone on those texts and the whole search on
+// one thread with the parser as its evaluator.
 //
 //   evaluator_overhead [--row N] [--rounds R] [--year TEXT] [--tolerance TEXT]
 //                      [--one-pair] [--two-pairs] [--three-pairs] [--factorials]
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
 
     QuietWindow window(request);
     start = Clock::now();
-    morvane::RunSearch(window, 1);
+    morvane::RunSearch(window, 1, morvane::Evaluator::Parser);
     searchTimes.push_back(SecondsSince(start));
     ratios.push_back(searchTimes.back() / parserTimes.back());
     std::printf(
