@@ -123,16 +123,17 @@ int main(int argc, char** argv) {
       fast.push_back(f.nanosecondsPerCandidate);
       portable.push_back(p.nanosecondsPerCandidate);
       parser.push_back(t.nanosecondsPerCandidate);
-      std::printf("  round %d: compiled %.2f (%s), portable build %.2f, text pass %.1f (every %u-th "
-                  "sign code); %llu hits\n",
-                  round + 1, f.nanosecondsPerCandidate,
-                  morvane::FastestKernel() == morvane::PassKernel::X86_64_V3 ? "x86-64-v3"
-                                                                             : "portable",
-                  p.nanosecondsPerCandidate, t.nanosecondsPerCandidate, parserEvery,
-                  static_cast<unsigned long long>(f.hits));
+      std::printf(
+          "  round %d: compiled %.2f (%s), portable build %.2f, text pass %.1f (every %u-th "
+          "sign code); %llu hits\n",
+          round + 1, f.nanosecondsPerCandidate,
+          morvane::FastestKernel() == morvane::PassKernel::X86_64_V3 ? "x86-64-v3" : "portable",
+          p.nanosecondsPerCandidate, t.nanosecondsPerCandidate, parserEvery,
+          static_cast<unsigned long long>(f.hits));
     }
-    std::printf("  median: compiled %.2f, portable build %.2f, text pass %.1f, text / compiled %.0f\n",
-                Median(fast), Median(portable), Median(parser), Median(parser) / Median(fast));
+    std::printf(
+        "  median: compiled %.2f, portable build %.2f, text pass %.1f, text / compiled %.0f\n",
+        Median(fast), Median(portable), Median(parser), Median(parser) / Median(fast));
   }
 
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -145,10 +146,11 @@ int main(int argc, char** argv) {
     const double allSeconds = ParallelPassSeconds(cores, scalingEvery, all);
     const double ratio = oneSeconds / allSeconds;
     ratios.push_back(ratio);
-    std::printf("  round %d: 1 thread %.3f s (%.2f ns per candidate), %u threads %.3f s: %.2f times "
-                "(%.2f x cores)\n",
-                round + 1, oneSeconds, oneSeconds * 1e9 / static_cast<double>(one), cores,
-                allSeconds, ratio, ratio / cores);
+    std::printf(
+        "  round %d: 1 thread %.3f s (%.2f ns per candidate), %u threads %.3f s: %.2f times "
+        "(%.2f x cores)\n",
+        round + 1, oneSeconds, oneSeconds * 1e9 / static_cast<double>(one), cores, allSeconds,
+        ratio, ratio / cores);
   }
   std::printf("  median: %.2f times on %u threads (%.2f x cores)\n", Median(ratios), cores,
               Median(ratios) / cores);

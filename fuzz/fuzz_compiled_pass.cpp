@@ -24,8 +24,8 @@ using namespace morvane;
 RunSettings RunFor(const Arrangement& a, const std::optional<Fraction>& value,
                    FuzzedDataProvider& input) {
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  const bool whole = value && value->den == 1 && value->num >= std::numeric_limits<std::int64_t>::min() &&
-                     value->num <= kMax;
+  const bool whole = value && value->den == 1 &&
+                     value->num >= std::numeric_limits<std::int64_t>::min() && value->num <= kMax;
   std::int64_t year = 0;
   switch (input.ConsumeIntegralInRange(0, 2)) {
     case 0:
@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const Pair& pair : a.pairs) placement.groups[placement.count++] = {pair.open, pair.close};
   for (const PassKernel kernel : {PassKernel::Portable, PassKernel::X86_64_V3}) {
     if (!KernelRuns(kernel)) continue;
-    const std::optional<HitLine> got = CompiledCandidate(run, a.signCode, placement, a.mask, kernel);
+    const std::optional<HitLine> got =
+        CompiledCandidate(run, a.signCode, placement, a.mask, kernel);
     if (got == expected) continue;
     Fail("kernel " + std::to_string(static_cast<int>(kernel)) + ", \"" + MarkedText(a) + "\" = " +
          (value ? WideText(value->num) + "/" + WideText(value->den) : std::string("no value")) +

@@ -7,20 +7,20 @@ namespace portable_kernel {
 PassOutcome CompiledPass(const RunSettings& run, std::uint32_t signCode);
 std::optional<HitLine> CompiledCandidate(const RunSettings& run, std::uint32_t signCode,
                                          const Placement& placement, std::uint32_t mask);
-}
+}  // namespace portable_kernel
 #if defined(MORVANE_X86_64_V3_KERNEL)
 namespace x86_64_v3_kernel {
 PassOutcome CompiledPass(const RunSettings& run, std::uint32_t signCode);
 std::optional<HitLine> CompiledCandidate(const RunSettings& run, std::uint32_t signCode,
                                          const Placement& placement, std::uint32_t mask);
-}
+}  // namespace x86_64_v3_kernel
 #endif
 
 bool KernelRuns(PassKernel kernel) {
   if (kernel == PassKernel::Portable) return true;
 #if defined(MORVANE_X86_64_V3_KERNEL)
-  static const bool kRuns = (__builtin_cpu_init(), true) && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-                            __builtin_cpu_supports("bmi2");
+  static const bool kRuns = (__builtin_cpu_init(), true) && __builtin_cpu_supports("avx2") &&
+                            __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi2");
   return kRuns;
 #else
   return false;

@@ -101,9 +101,9 @@ inline Bounded Settled(Bounded x) {
 inline Bounded Multiply(const Bounded& a, const Bounded& b) {
   const double product = a.value * b.value;
   const double rounding = std::fabs(ProductError(a.value, b.value, product));
-  const double error = (rounding + std::fabs(a.value) * b.error + std::fabs(b.value) * a.error +
-                        a.error * b.error) *
-                       kWiden;
+  const double error =
+      (rounding + std::fabs(a.value) * b.error + std::fabs(b.value) * a.error + a.error * b.error) *
+      kWiden;
   return Settled({product, error, a.denominator * b.denominator, std::max(a.status, b.status)});
 }
 
@@ -211,10 +211,9 @@ class Pass {
   // Only the candidate of one placement (none when it has no pair) and mask.
   std::optional<HitLine> RunOne(const Placement& placement, std::uint32_t mask) {
     const bool factorials = run_.options.factorials;
-    const CheckRow* const pairRows[] = {
-        factorials ? &kOnePairFactorialRow : &kOnePairRow,
-        factorials ? &kTwoPairFactorialRow : &kTwoPairRow,
-        factorials ? &kThreePairFactorialRow : &kThreePairRow};
+    const CheckRow* const pairRows[] = {factorials ? &kOnePairFactorialRow : &kOnePairRow,
+                                        factorials ? &kTwoPairFactorialRow : &kTwoPairRow,
+                                        factorials ? &kThreePairFactorialRow : &kThreePairRow};
     if (placement.count == 0) {
       Section(nullptr, factorials ? kFactorialOnlyRow : kPlainRow, mask);
     } else {
@@ -242,8 +241,8 @@ class Pass {
     markers_ = FindBracketMarkers(text, length_);
     slots_ = FindFactorialSlots(text, length_);
     for (int slot = 0; slot < slots_.count; ++slot) {
-      factorialDigitCounts_[slot] = static_cast<std::size_t>(
-          FactorialText(factorialDigits_[slot].data(), static_cast<std::uint8_t>(slots_.numbers[slot])));
+      factorialDigitCounts_[slot] = static_cast<std::size_t>(FactorialText(
+          factorialDigits_[slot].data(), static_cast<std::uint8_t>(slots_.numbers[slot])));
     }
     factorialBits_ = run_.options.factorials ? run_.factorialSlotCount : 0;
 
@@ -329,7 +328,9 @@ class Pass {
     Table table;
     if (first == last) {
       table = divided ? Map(numberTables_[first],
-                            [](const Bounded& n) { return DivideByNumber({1, 0, 1, kKnown}, n); })
+                            [](const Bounded& n) {
+                              return DivideByNumber({1, 0, 1, kKnown}, n);
+                            })
                       : numberTables_[first];
     } else {
       const Table head = RunTable(first, last - 1, divided);
@@ -373,8 +374,8 @@ class Pass {
   int BuildTerms(const Placement* placement) {
     struct Atom {
       Table table;
-      char sign;        // before it; '+' for the first
-      int group = -1;   // its group's index in the placement, if it is one
+      char sign;       // before it; '+' for the first
+      int group = -1;  // its group's index in the placement, if it is one
     };
     std::array<Atom, kMaxRowNumbers> atoms;
     int atomCount = 0;
@@ -389,7 +390,8 @@ class Pass {
       int last = k;
       if (groupAt(k)) {
         last = placement->groups[group].last;
-        atoms[atomCount++] = {divided ? ReciprocalTable(k, last) : GroupTable(k, last), sign, group};
+        atoms[atomCount++] = {divided ? ReciprocalTable(k, last) : GroupTable(k, last), sign,
+                              group};
         ++group;
       } else {
         while (last + 1 < count_ && IsProduct(signs_[last]) && !groupAt(last + 1)) ++last;
@@ -415,7 +417,8 @@ class Pass {
     }
     const auto product = [&](const Span& span) {
       Table table = atoms[span.first].table;
-      for (int a = span.first + 1; a < span.end; ++a) table = Outer(table, atoms[a].table, Multiply);
+      for (int a = span.first + 1; a < span.end; ++a)
+        table = Outer(table, atoms[a].table, Multiply);
       return table;
     };
     for (int t = 0; t < termCount; ++t) {
@@ -557,7 +560,12 @@ class Pass {
     const int termCount = BuildTerms(placement);
     const int size = SumTerms(termCount);
     outcome_.candidates += static_cast<std::uint64_t>(size);
+    DecideMasks(placement, row, window, termCount, size, only);
+    entries_.resize(placementEntries_);
+  }
 
+  void DecideMasks(const Placement* placement, const CheckRow& row, const AcceptanceWindow& window,
+                   int termCount, int size, std::int64_t only) {
     // Every mask whose interval holds a whole number of the window, NaN
     // included: a branch-free screen over all masks first, since only a few
     // pass it.
@@ -565,13 +573,16 @@ class Pass {
     const double high = DoubleAtOrAbove(window.high);
     alignas(64) std::array<std::uint8_t, kMostMasks + 8> open;
     std::fill_n(open.begin() + size, 8, std::uint8_t{0});  // the last eight read past size
+    std::uint8_t anyOpen = 0;
     for (int m = 0; m < size; ++m) {
       const double value = values_[m];
       const double bound = bounds_[m];
       const bool out = (value + bound < low) | (value - bound > high) |
                        (std::fabs(value - std::nearbyint(value)) > bound);
       open[m] = !out;
+      anyOpen |= open[m];
     }
+    if (anyOpen == 0) return;
     bool textReady = false;
     for (int m = 0; m < size; ++m) {
       if (m % 8 == 0) {  // eight masks at a time: almost all are out
@@ -583,7 +594,8 @@ class Pass {
         }
       }
       std::int64_t whole = 0;
-      if (!open[m] || (only >= 0 && m != only) || !Decide(placement, termCount, static_cast<std::uint32_t>(m), window, whole)) {
+      if (!open[m] || (only >= 0 && m != only) ||
+          !Decide(placement, termCount, static_cast<std::uint32_t>(m), window, whole)) {
         continue;
       }
       if (!textReady) {
@@ -592,7 +604,6 @@ class Pass {
       }
       RecordHit(row, static_cast<std::uint32_t>(m), whole);
     }
-    entries_.resize(placementEntries_);
   }
 
   // ---- Result lines ----
@@ -680,7 +691,7 @@ class Pass {
   std::array<std::uint8_t, kMaxRowNumbers> closingAt_{};  // of each number's '%'
   TextBuffer pristine_{};
   TextBuffer placed_{};
-  int placedLength_ = 0;  // without its NUL
+  int placedLength_ = 0;                                                 // without its NUL
   std::array<std::array<char, 20>, kTextBufferSize> factorialDigits_{};  // of each slot's number
   std::array<std::size_t, kTextBufferSize> factorialDigitCounts_{};
   BracketMarkers markers_;

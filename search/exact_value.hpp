@@ -17,9 +17,9 @@ inline constexpr int kMaxRowNumbers = 10;
 
 // A candidate as the engine holds it, without its text.
 struct CandidateStructure {
-  int count = 0;                                  // numbers in the row
+  int count = 0;                                       // numbers in the row
   std::array<std::int64_t, kMaxRowNumbers> numbers{};  // factorials applied
-  std::array<char, kMaxRowNumbers> signs{};       // signs[k] stands after numbers[k]
+  std::array<char, kMaxRowNumbers> signs{};            // signs[k] stands after numbers[k]
   std::array<bool, kMaxRowNumbers> opensBefore{};
   std::array<bool, kMaxRowNumbers> closesAfter{};
 };
