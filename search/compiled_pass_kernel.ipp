@@ -341,22 +341,18 @@ class Pass {
   }
 
   // The bracket group of numbers first..last.
+  // The sum of numbers first..last, as a bracket group holds them: the sum
+  // up to its last term's start, which other groups share, and that term.
   Table GroupTable(int first, int last) {
     int& memo = groups_[first][last];
     if (memo >= 0) return tables_[memo];
-    Table sum;
-    for (int start = first; start <= last;) {
-      int end = start;
-      while (end < last && IsProduct(signs_[end])) ++end;
-      const Table term = RunTable(start, end, false);
-      if (start == first) {
-        sum = term;
-      } else {
-        sum = signs_[start - 1] == '+' ? Outer(sum, term, Add) : Outer(sum, term, Subtract);
-      }
-      start = end + 1;
-    }
-    return Remember(memo, sum);
+    int start = last;  // of the last term
+    while (start > first && IsProduct(signs_[start - 1])) --start;
+    if (start == first) return Remember(memo, RunTable(first, last, false));
+    const Table head = GroupTable(first, start - 1);
+    const Table term = RunTable(start, last, false);
+    return Remember(memo, signs_[start - 1] == '+' ? Outer(head, term, Add)
+                                                   : Outer(head, term, Subtract));
   }
 
   Table ReciprocalTable(int first, int last) {
