@@ -576,35 +576,24 @@ class Pass {
 
   void DecideMasks(const Placement* placement, const CheckRow& row, const AcceptanceWindow& window,
                    int termCount, int size, std::int64_t only) {
-    // Every mask whose interval holds a whole number of the window, NaN
-    // included: a branch-free screen over all masks first, since only a few
-    // pass it.
+    // The screen: whether mask m's interval holds a whole number of the
+    // window, NaN included. It runs over all masks without a branch first,
+    // since for most placements no mask passes it.
     const double low = DoubleAtOrBelow(window.low);
     const double high = DoubleAtOrAbove(window.high);
-    alignas(64) std::array<std::uint8_t, kMostMasks + 8> open;
-    std::fill_n(open.begin() + size, 8, std::uint8_t{0});  // the last eight read past size
-    std::uint8_t anyOpen = 0;
-    for (int m = 0; m < size; ++m) {
+    const auto passes = [&](int m) {
       const double value = values_[m];
       const double bound = bounds_[m];
-      const bool out = (value + bound < low) | (value - bound > high) |
-                       (std::fabs(value - std::nearbyint(value)) > bound);
-      open[m] = !out;
-      anyOpen |= open[m];
-    }
-    if (anyOpen == 0) return;
+      return !((value + bound < low) | (value - bound > high) |
+               (std::fabs(value - std::nearbyint(value)) > bound));
+    };
+    int anyPasses = 0;
+    for (int m = 0; m < size; ++m) anyPasses |= static_cast<int>(passes(m));
+    if (anyPasses == 0) return;
     bool textReady = false;
     for (int m = 0; m < size; ++m) {
-      if (m % 8 == 0) {  // eight masks at a time: almost all are out
-        std::uint64_t eight;
-        std::memcpy(&eight, &open[m], sizeof eight);
-        if (eight == 0) {
-          m += 7;
-          continue;
-        }
-      }
       std::int64_t whole = 0;
-      if (!open[m] || (only >= 0 && m != only) ||
+      if (!passes(m) || (only >= 0 && m != only) ||
           !Decide(placement, termCount, static_cast<std::uint32_t>(m), window, whole)) {
         continue;
       }
