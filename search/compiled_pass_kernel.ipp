@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -590,18 +591,27 @@ class Pass {
     int anyPasses = 0;
     for (int m = 0; m < size; ++m) anyPasses |= static_cast<int>(passes(m));
     if (anyPasses == 0) return;
+
+    // Those that pass, as bytes, then visited eight bytes at a time.
+    alignas(8) std::array<std::uint8_t, kMostMasks + 8> passed{};
+    for (int m = 0; m < size; ++m) passed[m] = static_cast<std::uint8_t>(passes(m));
     bool textReady = false;
-    for (int m = 0; m < size; ++m) {
-      std::int64_t whole = 0;
-      if (!passes(m) || (only >= 0 && m != only) ||
-          !Decide(placement, termCount, static_cast<std::uint32_t>(m), window, whole)) {
-        continue;
+    for (int first = 0; first < size; first += 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, &passed[first], sizeof eight);
+      for (; eight != 0; eight &= eight - 1) {
+        const int m = first + std::countr_zero(eight) / 8;
+        std::int64_t whole = 0;
+        if ((only >= 0 && m != only) ||
+            !Decide(placement, termCount, static_cast<std::uint32_t>(m), window, whole)) {
+          continue;
+        }
+        if (!textReady) {
+          PlaceBrackets(placement);
+          textReady = true;
+        }
+        RecordHit(row, static_cast<std::uint32_t>(m), whole);
       }
-      if (!textReady) {
-        PlaceBrackets(placement);
-        textReady = true;
-      }
-      RecordHit(row, static_cast<std::uint32_t>(m), whole);
     }
   }
 
