@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
@@ -28,13 +29,11 @@ std::deque<PendingCall*> queue;
 
 }  // namespace
 
-TThread::TThread(bool createSuspended) {
-  if (!createSuspended) Start();
-}
-
 TThread::~TThread() {
-  Terminate();
-  WaitFor();
+  if (!thread_.joinable()) return;
+  // Execute may still be using members of the derived class, already gone.
+  if (!finished_.load()) std::terminate();
+  thread_.join();
 }
 
 void TThread::Start() {

@@ -86,10 +86,14 @@ TMainForm::~TMainForm() {
   FormDestroy(this);
   // A form destroyed without being closed still stops and waits for its
   // worker here, while its controls exist.
-  if (SearchThread) {
-    Running.store(false);
-    SearchThread.reset();
-  }
+  StopSearchThread();
+}
+
+void TMainForm::StopSearchThread() {
+  if (!SearchThread) return;
+  Running.store(false);
+  SearchThread->StopAndWait();
+  SearchThread.reset();
 }
 
 void TMainForm::PlaceOnScreen() {
@@ -163,7 +167,7 @@ void TMainForm::CB_PrimerChange(QObject*) {
 }
 
 void TMainForm::FormCreate(QObject*) {
-  SearchThread = std::make_unique<vych_thread>(*this);
+  SearchThread = std::make_unique<vych_thread>(static_cast<RunHost&>(*this));
   SearchThread->Start();
   StartLock = std::make_unique<TCriticalSection>();
   CB_Primer->SetItemIndex(1);
@@ -174,9 +178,8 @@ void TMainForm::FormCreate(QObject*) {
 void TMainForm::DoClose(TCloseAction& action) { FormClose(this, action); }
 
 void TMainForm::FormClose(QObject*, TCloseAction&) {
-  Running.store(false);
   // Waits for the pass under way while carrying out its window calls.
-  SearchThread.reset();
+  StopSearchThread();
   CatchUp();
 }
 

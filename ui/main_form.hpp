@@ -14,6 +14,7 @@
 #include "platform/form.hpp"
 #include "search/search_window.hpp"
 #include "search/text_buffer.hpp"
+#include "ui/run_host.hpp"
 #include "ui/window_updates.hpp"
 #include "ui_MainForm.h"
 
@@ -29,7 +30,10 @@
 
 class vych_thread;
 
-class TMainForm : public TForm, public Ui_TMainForm, public morvane::SearchWindow {
+class TMainForm : public TForm,
+                  public Ui_TMainForm,
+                  public morvane::SearchWindow,
+                  private RunHost {
  public:
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
@@ -71,16 +75,18 @@ class TMainForm : public TForm, public Ui_TMainForm, public morvane::SearchWindo
   void ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) override;
   void EndRun() override;
 
-  // The worker begins a run for the latest start click (any thread).
-  void NoteRunStart() { runStart_.store(startCount_.load()); }
-  // An error escaped a run (window's thread): the window goes back to idle
-  // and the error box shows the error once the current call has returned.
-  void RunFailed(std::exception_ptr error);
-
  protected:
   void DoClose(TCloseAction& action) override;
 
  private:
+  // The window as the worker sees it.
+  bool RunWanted() const override { return Running.load(); }
+  void NoteRunStart() override { runStart_.store(startCount_.load()); }
+  morvane::SearchWindow& Window() override { return *this; }
+  // The error box shows the error once the current call has returned.
+  void RunFailed(std::exception_ptr error) override;
+  // Stops the worker and waits for it, carrying out its window calls meanwhile.
+  void StopSearchThread();
   void PlaceOnScreen();
   // Applies what the search has sent since the last time (window's thread).
   // Every handler catches up first, so it acts on the window as it would
