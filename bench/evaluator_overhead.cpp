@@ -20,6 +20,7 @@
 #include "search/run_settings.hpp"
 #include "search/search_run.hpp"
 #include "search/variant_pass.hpp"
+#include "tests/support/recording_window.hpp"
 
 namespace {
 
@@ -43,25 +44,16 @@ class TextCollector : public morvane::CandidateObserver {
 };
 
 // A window that only answers: what the search costs without any display.
-class QuietWindow : public morvane::SearchWindow {
+class QuietWindow : public morvane::test_support::AnsweringWindow {
  public:
-  explicit QuietWindow(morvane::RunRequest request) : request_(std::move(request)) {}
-  morvane::RunRequest BeginRun() override { return request_; }
-  void SetYearText(const std::string&) override {}
-  void SetToleranceText(const std::string&) override {}
+  using AnsweringWindow::AnsweringWindow;
   void SetCounter(Counter counter, std::int64_t value) override {
     if (counter == Counter::Candidates) candidates = value;
   }
   void AppendLine(const std::string&) override { ++lines; }
-  bool IsRunning() override { return true; }
-  void ReportProgress(std::int64_t, std::int64_t) override {}
-  void EndRun() override {}
 
   std::int64_t candidates = 0;
   std::int64_t lines = 0;
-
- private:
-  morvane::RunRequest request_;
 };
 
 double SecondsSince(Clock::time_point start) {

@@ -54,8 +54,7 @@ void TerminalWindow::SetYearText(const std::string&) {}
 void TerminalWindow::SetToleranceText(const std::string&) {}
 
 void TerminalWindow::SetCounter(Counter counter, std::int64_t value) {
-  const auto index = static_cast<std::size_t>(counter);
-  if (index < counters_.size()) counters_[index] = value;
+  counters_[static_cast<std::size_t>(counter)] = value;
 }
 
 void TerminalWindow::AppendLine(const std::string& line) {

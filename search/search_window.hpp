@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,6 +47,8 @@ enum class Counter {
   ThreePairHits,          // Three_Pair_ST
   FactorialHits,          // Fact_ST
 };
+// How many counters there are: the last one, plus one.
+inline constexpr std::size_t kCounterCount = static_cast<std::size_t>(Counter::FactorialHits) + 1;
 
 // Everything the search does to the window, in the order the run does it.
 // The run calls these from one thread at a time, but not always the same

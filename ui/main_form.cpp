@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <stdexcept>
+
 TMainForm* MainForm = nullptr;
 
 namespace {
@@ -30,26 +32,26 @@ constexpr int kCatchUpIntervalMs = 40;
 // milliseconds of the text widget's time.
 constexpr std::size_t kLinesPerTurn = 2000;
 
-TStaticText* CounterLabel(TMainForm& form, morvane::Counter counter) {
+TStaticText& CounterLabel(TMainForm& form, morvane::Counter counter) {
   switch (counter) {
     case morvane::Counter::SignCombinations:
-      return form.Token_St;
+      return *form.Token_St;
     case morvane::Counter::FactorialCombinations:
-      return form.Factorial_St;
+      return *form.Factorial_St;
     case morvane::Counter::Candidates:
-      return form.ValCount;
+      return *form.ValCount;
     case morvane::Counter::Placements:
-      return form.Hook_Count_St;
+      return *form.Hook_Count_St;
     case morvane::Counter::OnePairHits:
-      return form.OnePair_ST;
+      return *form.OnePair_ST;
     case morvane::Counter::TwoPairHits:
-      return form.TwoPair_ST;
+      return *form.TwoPair_ST;
     case morvane::Counter::ThreePairHits:
-      return form.Three_Pair_ST;
+      return *form.Three_Pair_ST;
     case morvane::Counter::FactorialHits:
-      return form.Fact_ST;
+      return *form.Fact_ST;
   }
-  return nullptr;
+  throw std::out_of_range("no such counter");
 }
 
 }  // namespace
@@ -297,8 +299,7 @@ void TMainForm::TakeUpdates() {
   }
   for (std::size_t i = 0; i < updates.counters.size(); ++i) {
     if (!updates.counters[i]) continue;
-    CounterLabel(*this, static_cast<morvane::Counter>(i))
-        ->SetCaption(IntToStr(*updates.counters[i]));
+    CounterLabel(*this, static_cast<morvane::Counter>(i)).SetCaption(IntToStr(*updates.counters[i]));
   }
   if (updates.totalVariants) {
     TotalVariants = *updates.totalVariants;

@@ -49,7 +49,7 @@ class ListLines {
 // which is all that the window shows in the end.
 struct WindowUpdates {
   ListLines::Batch lines;
-  std::array<std::optional<std::int64_t>, 8> counters;  // indexed by Counter
+  std::array<std::optional<std::int64_t>, morvane::kCounterCount> counters;  // indexed by Counter
   std::optional<std::int64_t> totalVariants;
   std::optional<std::int64_t> evaluated;
 };

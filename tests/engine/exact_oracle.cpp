@@ -1,6 +1,6 @@
 #include "exact_oracle.hpp"
 
-#include "recording_window.hpp"
+#include "engine_run.hpp"
 
 #include <cctype>
 #include <cstdlib>

@@ -45,11 +45,9 @@ TEST_P(BadInputTest, EditIsCorrectedAndNothingElseChanges) {
   WindowInputs inputs{6, year ? c.text : "10", year ? "2" : c.text, {true, false, false, true}};
   const std::vector<std::string> earlier = {"an earlier line", "another one"};
 
-  gui_test::RecordingWindow engine({inputs.rowItem, std::string(morvane::RowLabel(inputs.rowItem)),
-                                    inputs.year, inputs.tolerance, inputs.boxes, std::nullopt});
-  gui_test::RecordRun(engine);
+  const auto engine = gui_test::RecordRun(inputs);
   std::vector<std::string> expected = earlier;
-  expected.insert(expected.end(), engine.lines.begin(), engine.lines.end());
+  expected.insert(expected.end(), engine->Lines().begin(), engine->Lines().end());
 
   TMainForm form;
   form.show();
