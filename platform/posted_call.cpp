@@ -1,6 +1,6 @@
 #include "posted_call.hpp"
 
-#include "race_annotations.hpp"
+#include "platform/race_annotations.hpp"
 
 #include <QCoreApplication>
 #include <QEvent>
