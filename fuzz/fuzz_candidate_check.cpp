@@ -15,6 +15,7 @@
 #include "search/run_settings.hpp"
 #include "search/text_buffer.hpp"
 #include "search/variant_pass.hpp"
+#include "tests/support/factorial_expansion.hpp"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -35,6 +36,7 @@
 namespace {
 
 using namespace morvane;
+using test_support::ExpandFactorials;
 
 // --- the same text built by the search's own steps -----------------------
 

@@ -9,13 +9,6 @@ void TForm::closeEvent(QCloseEvent* event) {
     case TCloseAction::caNone:
       event->ignore();
       return;
-    case TCloseAction::caMinimize:
-      event->ignore();
-      showMinimized();
-      return;
-    case TCloseAction::caFree:
-      setAttribute(Qt::WA_DeleteOnClose);
-      break;
     case TCloseAction::caHide:
       break;
   }

@@ -4,8 +4,8 @@
 
 class QCloseEvent;
 
-// What closing a form does with it.
-enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+// What closing a form does with it: hides it, or keeps it open.
+enum class TCloseAction { caNone, caHide };
 
 // A top-level window. Derived forms run their creation handler at the end of
 // their constructor and their destruction handler in their destructor.

@@ -1,7 +1,6 @@
 #include "text_conversions.hpp"
 
 #include <charconv>
-#include <cstdio>
 #include <limits>
 
 std::string IntToStr(std::int64_t value) { return std::to_string(value); }
@@ -27,10 +26,4 @@ std::int32_t StrToInt(std::string_view text) {
   }
   if (!negative && magnitude == kLimit) throw fail();
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-}
-
-std::string FloatToStr(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.15G", value);
-  return buffer;
 }

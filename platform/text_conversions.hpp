@@ -13,6 +13,3 @@ std::string IntToStr(std::int64_t value);
 // one optional sign, then digits only. Anything else (an empty text, trailing
 // spaces, hexadecimal forms, a value outside the range) throws EConvertError.
 std::int32_t StrToInt(std::string_view text);
-
-// General format with 15 significant digits.
-std::string FloatToStr(double value);

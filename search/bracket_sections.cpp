@@ -51,10 +51,11 @@ void OnePairSection(PassState& pass) {
   Placements placements(pass);
   const Position end = placements.end();
   const int length = pass.length;
-  for (Position open1 = 0; open1 < length; ++open1) {
-    for (Position close1 = open1 + 1; close1 < length; ++close1) {
-      const std::uint8_t code =
-          PlaceOnePair(placements.TryText(), placements.markers(), open1, close1);
+  BracketPositions positions{};
+  auto& [open1, close1, open2, close2, open3, close3] = positions;
+  for (open1 = 0; open1 < length; ++open1) {
+    for (close1 = open1 + 1; close1 < length; ++close1) {
+      const std::uint8_t code = PlaceOnePair(placements.TryText(), placements.markers(), positions);
       if (code == 2) placements.Accept(kOnePairRow, kOnePairFactorialRow);
       if (code == 0) open1 = close1 = end;  // no "(" left: both loops end
     }
@@ -65,12 +66,14 @@ void TwoPairSection(PassState& pass) {
   Placements placements(pass);
   const Position end = placements.end();
   const int length = pass.length;
-  for (Position open1 = 0; open1 < length; ++open1) {
-    for (Position close1 = open1; close1 < length; ++close1) {
-      for (Position open2 = close1; open2 < length; ++open2) {
-        for (Position close2 = open2; close2 < length; ++close2) {
-          const std::uint8_t code = PlaceTwoPairs(placements.TryText(), placements.markers(), open1,
-                                                  close1, open2, close2);
+  BracketPositions positions{};
+  auto& [open1, close1, open2, close2, open3, close3] = positions;
+  for (open1 = 0; open1 < length; ++open1) {
+    for (close1 = open1; close1 < length; ++close1) {
+      for (open2 = close1; open2 < length; ++open2) {
+        for (close2 = open2; close2 < length; ++close2) {
+          const std::uint8_t code =
+              PlaceTwoPairs(placements.TryText(), placements.markers(), positions);
           if (code == 4) placements.Accept(kTwoPairRow, kTwoPairFactorialRow);
           if (code == 2) open2 = close2 = end;  // no second "(" left
           if (code == 0) open1 = close1 = end;  // no first "(" left
@@ -84,15 +87,16 @@ void ThreePairSection(PassState& pass) {
   Placements placements(pass);
   const Position end = placements.end();
   const int length = pass.length;
-  for (Position open1 = 0; open1 < length; ++open1) {
-    for (Position close1 = open1; close1 < length; ++close1) {
-      for (Position open2 = close1; open2 < length; ++open2) {
-        for (Position close2 = open2; close2 < length; ++close2) {
-          for (Position open3 = close2; open3 < length; ++open3) {
-            for (Position close3 = open3; close3 < length; ++close3) {
+  BracketPositions positions{};
+  auto& [open1, close1, open2, close2, open3, close3] = positions;
+  for (open1 = 0; open1 < length; ++open1) {
+    for (close1 = open1; close1 < length; ++close1) {
+      for (open2 = close1; open2 < length; ++open2) {
+        for (close2 = open2; close2 < length; ++close2) {
+          for (open3 = close2; open3 < length; ++open3) {
+            for (close3 = open3; close3 < length; ++close3) {
               const std::uint8_t code =
-                  PlaceThreePairs(placements.TryText(), placements.markers(), open1, close1, open2,
-                                  close2, open3, close3);
+                  PlaceThreePairs(placements.TryText(), placements.markers(), positions);
               if (code == 6) placements.Accept(kThreePairRow, kThreePairFactorialRow);
               if (code == 4) open3 = close3 = end;  // no third "(" left
               if (code == 2) open2 = close2 = end;  // no second "(" left

@@ -609,21 +609,20 @@ class Pass {
       std::replace(text, text + length_, '%', ' ');
       return;
     }
-    std::array<std::uint8_t, 3> open{};
-    std::array<std::uint8_t, 3> close{};
+    BracketPositions positions{};
     for (int g = 0; g < placement->count; ++g) {
-      open[g] = openingAt_[placement->groups[g].first];
-      close[g] = closingAt_[placement->groups[g].last];
+      positions[2 * g] = openingAt_[placement->groups[g].first];
+      positions[2 * g + 1] = closingAt_[placement->groups[g].last];
     }
     switch (placement->count) {
       case 1:
-        PlaceOnePair(text, markers_, open[0], close[0]);
+        PlaceOnePair(text, markers_, positions);
         break;
       case 2:
-        PlaceTwoPairs(text, markers_, open[0], close[0], open[1], close[1]);
+        PlaceTwoPairs(text, markers_, positions);
         break;
       default:
-        PlaceThreePairs(text, markers_, open[0], close[0], open[1], close[1], open[2], close[2]);
+        PlaceThreePairs(text, markers_, positions);
         break;
     }
   }

@@ -118,10 +118,6 @@ void TMainForm::SetRunState(bool running) {
     Razb_Ed->setEnabled(false);
     for (TStaticText* label : {OnePair_ST, TwoPair_ST, Three_Pair_ST, Fact_ST})
       label->SetCaption("0");
-    const bool anyBrackets =
-        One_Hook_Ch->Checked() || Two_Hooks_Ch->Checked() || Three_Hooks_Ch->Checked();
-    FactorialOnlyPass = !anyBrackets && Use_Factorial_CB->Checked();
-    PlainPass = !anyBrackets && !Use_Factorial_CB->Checked();
   } else {
     for (TCheckBox* box : boxes) box->setEnabled(true);
     Year_Ed->setEnabled(true);
@@ -131,10 +127,6 @@ void TMainForm::SetRunState(bool running) {
 }
 
 void TMainForm::ShowProgress() { PB->SetProgress(TotalVariants, EvaluatedShown); }
-
-void TMainForm::LimitMemo() {
-  if (static_cast<std::size_t>(Memo->LineCount()) > kListLineLimit) Memo->Clear();
-}
 
 void TMainForm::StartButtonClick(QObject*) {
   if (!Running.load()) {
@@ -169,7 +161,7 @@ void TMainForm::CB_PrimerChange(QObject*) {
 }
 
 void TMainForm::FormCreate(QObject*) {
-  SearchThread = std::make_unique<vych_thread>(static_cast<RunHost&>(*this));
+  SearchThread = std::make_unique<vych_thread>(workerHost_);
   SearchThread->Start();
   StartLock = std::make_unique<TCriticalSection>();
   CB_Primer->SetItemIndex(1);

@@ -30,10 +30,7 @@
 
 class vych_thread;
 
-class TMainForm : public TForm,
-                  public Ui_TMainForm,
-                  public morvane::SearchWindow,
-                  private RunHost {
+class TMainForm : public TForm, public Ui_TMainForm, public morvane::SearchWindow {
  public:
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
@@ -41,7 +38,6 @@ class TMainForm : public TForm,
   // Window operations, on the window's thread.
   void SetRunState(bool running);
   void ShowProgress();
-  void LimitMemo();
 
   // Event handlers.
   void StartButtonClick(QObject* Sender);
@@ -60,10 +56,6 @@ class TMainForm : public TForm,
   std::int64_t EvaluatedShown = 0;
   std::uint16_t TemplateLength = 0;
   morvane::TextBuffer TemplateText{};
-  // Derived from the boxes by the start click; the run derives its own
-  // from the boxes it takes in BeginRun.
-  bool FactorialOnlyPass = false;
-  bool PlainPass = false;
 
   // The window as the search sees it; callable from any thread.
   morvane::RunRequest BeginRun() override;
@@ -79,12 +71,25 @@ class TMainForm : public TForm,
   void DoClose(TCloseAction& action) override;
 
  private:
-  // The window as the worker sees it.
-  bool RunWanted() const override { return Running.load(); }
-  void NoteRunStart() override { runStart_.store(startCount_.load()); }
-  morvane::SearchWindow& Window() override { return *this; }
-  // The error box shows the error once the current call has returned.
-  void RunFailed(std::exception_ptr error) override;
+  // The window as the worker sees it. A member of its own rather than a base
+  // of the form: it is complete before the worker starts, while a class
+  // derived from the form is still being built around it.
+  class WorkerHost final : public RunHost {
+   public:
+    explicit WorkerHost(TMainForm& form) : form_(form) {}
+    bool RunWanted() const override { return form_.Running.load(); }
+    void NoteRunStart() override { form_.NoteRunStart(); }
+    morvane::SearchWindow& Window() override { return form_; }
+    void RunFailed(std::exception_ptr error) override { form_.RunFailed(error); }
+
+   private:
+    TMainForm& form_;
+  };
+
+  void NoteRunStart() { runStart_.store(startCount_.load()); }
+  // The window goes back to idle; the error box shows the error once the
+  // current call has returned.
+  void RunFailed(std::exception_ptr error);
   // Stops the worker and waits for it, carrying out its window calls meanwhile.
   void StopSearchThread();
   void PlaceOnScreen();
@@ -117,6 +122,7 @@ class TMainForm : public TForm,
   QTimer showTimer_;
   std::atomic<std::uint64_t> startCount_{0};  // start clicks so far
   std::atomic<std::uint64_t> runStart_{0};    // the start click of the current run
+  WorkerHost workerHost_{*this};
 };
 
 // The program's main window, set by the application when it creates it.
