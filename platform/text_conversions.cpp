@@ -7,7 +7,8 @@ std::string IntToStr(std::int64_t value) { return std::to_string(value); }
 
 std::int32_t StrToInt(std::string_view text) {
   const auto fail = [text]() -> EConvertError {
-    return EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    return EConvertError("not a whole number from -2147483648 to 2147483647: \"" +
+                         std::string(text) + "\"");
   };
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;

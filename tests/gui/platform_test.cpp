@@ -125,7 +125,7 @@ TEST(ThreadTest, ErrorInASynchronisedCallIsThrownInTheCaller) {
   struct Failing : TThread {
     void Execute() override {
       try {
-        Synchronize([] { throw EConvertError("'x' is not a valid integer value"); });
+        Synchronize([] { throw EConvertError("bad text"); });
       } catch (const EConvertError& error) {
         caught = error.what();
       }
@@ -135,7 +135,7 @@ TEST(ThreadTest, ErrorInASynchronisedCallIsThrownInTheCaller) {
   } thread;
   thread.Start();
   thread.WaitFor();
-  EXPECT_EQ(thread.caught, "'x' is not a valid integer value");
+  EXPECT_EQ(thread.caught, "bad text");
   ASSERT_TRUE(thread.FatalException());
   EXPECT_EQ(ExceptionMessage(thread.FatalException()), "escapes Execute");
 }
