@@ -28,13 +28,13 @@ class Placements {
     return pass_.working.data();
   }
 
-  void Accept(const CheckRow& row, const CheckRow& factorialRow) {
+  void Accept(const HitLineKind& kind, const HitLineKind& factorialLine) {
     ++pass_.outcome.placements;
     if (pass_.run.options.factorials) {
-      SweepFactorials(pass_, factorialRow);
+      SweepFactorials(pass_, factorialLine);
       Restore();  // the sweep left an expanded text behind
     } else {
-      CheckCandidate(pass_, row);
+      CheckCandidate(pass_, kind);
     }
   }
 
@@ -56,7 +56,7 @@ void OnePairSection(PassState& pass) {
   for (open1 = 0; open1 < length; ++open1) {
     for (close1 = open1 + 1; close1 < length; ++close1) {
       const std::uint8_t code = PlaceOnePair(placements.TryText(), placements.markers(), positions);
-      if (code == 2) placements.Accept(kOnePairRow, kOnePairFactorialRow);
+      if (code == 2) placements.Accept(kOnePairLine, kOnePairFactorialLine);
       if (code == 0) open1 = close1 = end;  // no "(" left: both loops end
     }
   }
@@ -74,7 +74,7 @@ void TwoPairSection(PassState& pass) {
         for (close2 = open2; close2 < length; ++close2) {
           const std::uint8_t code =
               PlaceTwoPairs(placements.TryText(), placements.markers(), positions);
-          if (code == 4) placements.Accept(kTwoPairRow, kTwoPairFactorialRow);
+          if (code == 4) placements.Accept(kTwoPairLine, kTwoPairFactorialLine);
           if (code == 2) open2 = close2 = end;  // no second "(" left
           if (code == 0) open1 = close1 = end;  // no first "(" left
         }
@@ -97,7 +97,7 @@ void ThreePairSection(PassState& pass) {
             for (close3 = open3; close3 < length; ++close3) {
               const std::uint8_t code =
                   PlaceThreePairs(placements.TryText(), placements.markers(), positions);
-              if (code == 6) placements.Accept(kThreePairRow, kThreePairFactorialRow);
+              if (code == 6) placements.Accept(kThreePairLine, kThreePairFactorialLine);
               if (code == 4) open3 = close3 = end;  // no third "(" left
               if (code == 2) open2 = close2 = end;  // no second "(" left
               if (code == 0) open1 = close1 = end;  // no first "(" left

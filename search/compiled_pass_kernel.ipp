@@ -199,26 +199,26 @@ class Pass {
   }
 
   PassOutcome Run() {
-    if (run_.plainPass) Section(nullptr, kPlainRow);
-    if (run_.factorialOnlyPass) Section(nullptr, kFactorialOnlyRow);
+    if (run_.plainPass) Section(nullptr, kPlainLine);
+    if (run_.factorialOnlyPass) Section(nullptr, kFactorialOnlyLine);
     const bool factorials = run_.options.factorials;
-    if (run_.options.onePair) Sections(1, factorials ? kOnePairFactorialRow : kOnePairRow);
-    if (run_.options.twoPairs) Sections(2, factorials ? kTwoPairFactorialRow : kTwoPairRow);
-    if (run_.options.threePairs) Sections(3, factorials ? kThreePairFactorialRow : kThreePairRow);
+    if (run_.options.onePair) Sections(1, factorials ? kOnePairFactorialLine : kOnePairLine);
+    if (run_.options.twoPairs) Sections(2, factorials ? kTwoPairFactorialLine : kTwoPairLine);
+    if (run_.options.threePairs) Sections(3, factorials ? kThreePairFactorialLine : kThreePairLine);
     return std::move(outcome_);
   }
 
   // Only the candidate of one placement (none when it has no pair) and mask.
   std::optional<HitLine> RunOne(const Placement& placement, std::uint32_t mask) {
     const bool factorials = run_.options.factorials;
-    const CheckRow* const pairRows[] = {
-        factorials ? &kOnePairFactorialRow : &kOnePairRow,
-        factorials ? &kTwoPairFactorialRow : &kTwoPairRow,
-        factorials ? &kThreePairFactorialRow : &kThreePairRow};
+    const HitLineKind* const pairLines[] = {
+        factorials ? &kOnePairFactorialLine : &kOnePairLine,
+        factorials ? &kTwoPairFactorialLine : &kTwoPairLine,
+        factorials ? &kThreePairFactorialLine : &kThreePairLine};
     if (placement.count == 0) {
-      Section(nullptr, factorials ? kFactorialOnlyRow : kPlainRow, mask);
+      Section(nullptr, factorials ? kFactorialOnlyLine : kPlainLine, mask);
     } else {
-      Section(&placement, *pairRows[placement.count - 1], mask);
+      Section(&placement, *pairLines[placement.count - 1], mask);
     }
     if (outcome_.hits.empty()) return std::nullopt;
     return outcome_.hits.front();
@@ -489,16 +489,16 @@ class Pass {
   // ---- Verdicts ----
 
   // Whether mask m's candidate is a hit: its exact value a whole number in
-  // the window, then written to `whole`.
+  // the range, then written to `whole`.
   bool Decide(const Placement* placement, int termCount, std::uint32_t m,
-              const AcceptanceWindow& window, std::int64_t& whole) {
+              const ValueRange& range, std::int64_t& whole) {
     const double value = values_[m];
     const double bound = bounds_[m];
     const double nearest = std::nearbyint(value);
     const double distance = std::fabs(value - nearest);
     if (distance > bound) return false;  // no whole number within reach (NaN goes on)
     const bool small = bound < 0.25 && std::fabs(nearest) < 0x1p62;
-    if (small && !window.Contains(static_cast<std::int64_t>(nearest))) return false;
+    if (small && !range.Contains(static_cast<std::int64_t>(nearest))) return false;
 
     Status status = kKnown;
     double denominator = 1;
@@ -516,7 +516,7 @@ class Pass {
       return true;
     }
     const std::optional<std::int64_t> exact = ExactWholeValue(Structure(placement, m));
-    if (!exact || !window.Contains(*exact)) return false;
+    if (!exact || !range.Contains(*exact)) return false;
     whole = *exact;
     return true;
   }
@@ -543,26 +543,26 @@ class Pass {
 
   // ---- Sections ----
 
-  void Sections(int pairs, const CheckRow& row) {
+  void Sections(int pairs, const HitLineKind& kind) {
     for (const Placement& placement : PlacementsOf(count_, pairs)) {
       ++outcome_.placements;
-      Section(&placement, row);
+      Section(&placement, kind);
     }
   }
 
   // Every mask of one placement (none: no brackets), or only the mask `only`.
-  void Section(const Placement* placement, const CheckRow& row, std::int64_t only = -1) {
+  void Section(const Placement* placement, const HitLineKind& kind, std::int64_t only = -1) {
     if (placement == nullptr) outcome_.placements = 1;
-    const AcceptanceWindow window = row.upperWindow ? run_.UpperWindow() : run_.LowerWindow();
+    const ValueRange range = kind.upperRange ? run_.UpperRange() : run_.LowerRange();
     const int termCount = BuildTerms(placement);
     const int size = SumTerms(termCount);
     outcome_.candidates += static_cast<std::uint64_t>(size);
 
-    // Every mask whose interval holds a whole number of the window, NaN
+    // Every mask whose interval holds a whole number of the range, NaN
     // included: a branch-free screen over all masks first, since only a few
     // pass it.
-    const double low = DoubleAtOrBelow(window.low);
-    const double high = DoubleAtOrAbove(window.high);
+    const double low = DoubleAtOrBelow(range.low);
+    const double high = DoubleAtOrAbove(range.high);
     alignas(64) std::array<std::uint8_t, kMostMasks + 8> open;
     std::fill_n(open.begin() + size, 8, std::uint8_t{0});  // the last eight read past size
     for (int m = 0; m < size; ++m) {
@@ -583,14 +583,14 @@ class Pass {
         }
       }
       std::int64_t whole = 0;
-      if (!open[m] || (only >= 0 && m != only) || !Decide(placement, termCount, static_cast<std::uint32_t>(m), window, whole)) {
+      if (!open[m] || (only >= 0 && m != only) || !Decide(placement, termCount, static_cast<std::uint32_t>(m), range, whole)) {
         continue;
       }
       if (!textReady) {
         PlaceBrackets(placement);
         textReady = true;
       }
-      RecordHit(row, static_cast<std::uint32_t>(m), whole);
+      RecordHit(kind, static_cast<std::uint32_t>(m), whole);
     }
     entries_.resize(placementEntries_);
   }
@@ -634,7 +634,7 @@ class Pass {
 
   // The line the text pass writes: the placed text with the mask's marks,
   // then with every marked number replaced by its factorial's digits.
-  void RecordHit(const CheckRow& row, std::uint32_t mask, std::int64_t value) {
+  void RecordHit(const HitLineKind& kind, std::uint32_t mask, std::int64_t value) {
     // Written into one buffer first: the line is then allocated once.
     // Room for the tag, two texts (the second with up to seven more digits
     // per slot), two " = " and the value.
@@ -646,9 +646,9 @@ class Pass {
     };
     const char* placed = placed_.data();
     const auto placedLength = static_cast<std::size_t>(placedLength_);
-    put(row.tag, std::strlen(row.tag));
+    put(kind.tag, std::strlen(kind.tag));
     const bool factorials = run_.options.factorials;
-    if (factorials && row.showsMarkedText) {
+    if (factorials && kind.showsMarkedText) {
       char* const marked = out;
       put(placed, placedLength);
       for (int slot = 0; slot < slots_.count; ++slot) {
@@ -666,7 +666,7 @@ class Pass {
     put(placed + from, placedLength - from);
     put(" = ", 3);
     out = std::to_chars(out, buffer.data() + buffer.size(), value).ptr;
-    outcome_.hits.push_back({std::string(buffer.data(), out), row.hitKinds});
+    outcome_.hits.push_back({std::string(buffer.data(), out), kind.hitKinds});
   }
 
   const RunSettings& run_;

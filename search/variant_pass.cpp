@@ -45,12 +45,12 @@ PassOutcome VariantPass(const RunSettings& run, std::uint32_t signCode,
   if (run.plainPass) {
     pass.outcome.placements = 1;
     BlankBracketMarkers(text, length);
-    CheckCandidate(pass, kPlainRow);
+    CheckCandidate(pass, kPlainLine);
   }
   if (run.factorialOnlyPass) {
     pass.outcome.placements = 1;
     BlankBracketMarkers(text, length);
-    SweepFactorials(pass, kFactorialOnlyRow);
+    SweepFactorials(pass, kFactorialOnlyLine);
   }
   if (run.options.onePair) OnePairSection(pass);
   if (run.options.twoPairs) TwoPairSection(pass);

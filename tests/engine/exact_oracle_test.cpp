@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Engine, AgainstOracle, ::testing::ValuesIn(OracleCases(
                          [](const auto& info) { return info.param.name; });
 
 // The negative window only means something if it holds negative hits.
-TEST(EngineOracle, NegativeWindowHoldsNegativeHits) {
+TEST(EngineOracle, NegativeRangeHoldsNegativeHits) {
   const Prediction expected = PredictRun({.firstNumber = 4,
                                           .boxes = {.onePair = true, .factorials = true},
                                           .target = 2,
