@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window program: application object, title, main window, run loop.
 
 #include "platform/application.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How much the text path of a one-thread search costs beyond the expression
 // parser itself: collects every candidate text of a row, then times, side by
 // side and in turns, the parser alone on those texts and the whole search on

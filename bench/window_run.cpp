@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether the window keeps up with the search: runs searches through the
 // real window (Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise)
 // and, in turns in the same process, the same search as the terminal runs it

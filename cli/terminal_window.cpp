@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/terminal_window.hpp"
 #include "platform/text_conversions.hpp"
 #include "search/expression_templates.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets check against: an arrangement of the row 10..1 (its
 // signs, factorial marks and pairs of brackets), decoded from fuzz input, its
 // exact value worked out from the arrangement itself in 128-bit fractions

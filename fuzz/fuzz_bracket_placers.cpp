@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three placers on any marker text up to the longest that 8-bit
 // positions can address, from any starting positions: every call ends, none
 // touches a byte outside the text, and the text, the placement code and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The factorial expansion and the candidate check on texts of the search's
 // own kind: 10 down to 1 in order, any signs, factorial marks on 10..3, up to
 // three pairs of brackets that never nest, and any range. The expansion stays

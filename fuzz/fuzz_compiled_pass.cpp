@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compiled pass on single candidates of the row 10..1: any signs,
 // factorial marks on 10..3, up to three pairs of brackets that never nest,
 // and any span of the 64-bit range, in both builds of the kernel. Its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // StrToInt on any bytes: it gives exactly the number that the decimal text
 // means, or throws EConvertError, and nothing else.
 

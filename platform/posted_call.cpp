@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "posted_call.hpp"
 
 #include "platform/race_annotations.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Hand-offs that ThreadSanitizer cannot see, because the libraries that carry

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "thread.hpp"
 
 #include "posted_call.hpp"

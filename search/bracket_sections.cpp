@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/bracket_sections.hpp"
 #include "search/bracket_placers.hpp"
 #include "search/candidate_check.hpp"

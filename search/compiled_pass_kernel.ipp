@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compiled pass, built once per processor kind: the file that includes it
 // names the build's namespace in MORVANE_KERNEL. Built without contracting
 // floating-point expressions, so every rounding is the one written here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/factorial_sweep.hpp"
 #include "search/factorials.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/factorials.hpp"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/run_settings.hpp"
 #include "search/expression_templates.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/search_run.hpp"
 
 #include "platform/text_conversions.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/bracket_placers.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/candidate_check.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/compiled_pass.hpp"
 
 #include <gtest/gtest.h>

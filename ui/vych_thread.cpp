@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/vych_thread.hpp"
 
 #include "search/search_run.hpp"

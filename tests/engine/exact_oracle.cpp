@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "exact_oracle.hpp"
 
 #include "engine_run.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs against a second, independent reading of the search: every
 // candidate text built by hand, every value exact.
 

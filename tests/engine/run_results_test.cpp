@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs of small rows, checked against hits worked out by hand.
 
 #include "engine_run.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bad text in the year and tolerance edits, through the real window: the
 // run corrects the edit as the reading rules say and runs for the corrected
 // value; the other edit, the boxes, the row and the lines already in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui_support.hpp"
 
 #include "platform/application.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window on its own: start-up state, layout, run states, the result list.
 
 #include "gui_support.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform layer beneath the window: threads and their synchronised
 // calls, calls posted to the main thread, the application object and its
 // error box.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stop and close at any moment: runs started through the real window and
 // stopped or closed after random delays, many times. Every repetition must
 // end (a watchdog aborts on a hang), leave the window idle, and leave in the

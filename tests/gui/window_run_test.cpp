@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs through the window: the real engine on the real worker, with
 // every window call carried out on the window's thread.
 

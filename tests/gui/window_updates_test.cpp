@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's pending updates on their own, without widgets: how the line
 // limit is followed as lines arrive, and what the window is woken for.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/factorial_expansion.hpp"
 
 #include "search/factorials.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/recording_window.hpp"
 
 #include "search/search_run.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/run_requests.hpp"
 
 #include "search/expression_templates.hpp"
