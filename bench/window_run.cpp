@@ -33,6 +33,10 @@
 
 namespace {
 
+using morvane::Application;
+using morvane::TApplication;
+using morvane::TMainForm;
+
 struct Case {
   const char* name;
   const char* description;

@@ -14,6 +14,9 @@
 
 namespace {
 
+using morvane::EConvertError;
+using morvane::StrToInt;
+
 // The rule read independently: spaces, at most one sign, one or more digits,
 // and a value inside the signed 32-bit range. Compares digit strings instead
 // of accumulating, so it shares no arithmetic with the conversion.

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+namespace morvane {
+
 TApplication* Application = nullptr;
 
 namespace {
@@ -99,3 +101,5 @@ void TApplication::ShowErrorBox(const std::string& message) {
   QMessageBox box(QMessageBox::Critical, FromUtf8(title_), FromUtf8(message), QMessageBox::Ok);
   box.exec();
 }
+
+}  // namespace morvane

@@ -10,6 +10,8 @@
 class QApplication;
 class QWidget;
 
+namespace morvane {
+
 // The application object: one per program, reachable through Application.
 // Owns the forms it creates and the Qt application beneath them.
 class TApplication {
@@ -69,3 +71,5 @@ class TApplication {
 std::string ExceptionMessage(std::exception_ptr error);
 
 extern TApplication* Application;
+
+}  // namespace morvane

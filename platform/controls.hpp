@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+namespace morvane {
+
 // The control kinds of the window, each a thin class over the Qt widget that
 // does the job. Texts cross these classes as UTF-8.
 
@@ -113,3 +115,5 @@ class TStatusBar : public QStatusBar {
  public:
   explicit TStatusBar(QWidget* parent = nullptr) : QStatusBar(parent) {}
 };
+
+}  // namespace morvane

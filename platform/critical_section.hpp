@@ -3,6 +3,8 @@
 
 #include <mutex>
 
+namespace morvane {
+
 // A lock taken and released explicitly.
 class TCriticalSection {
  public:
@@ -12,3 +14,5 @@ class TCriticalSection {
  private:
   std::mutex mutex_;
 };
+
+}  // namespace morvane

@@ -3,6 +3,8 @@
 
 #include <QCloseEvent>
 
+namespace morvane {
+
 void TForm::closeEvent(QCloseEvent* event) {
   TCloseAction action = TCloseAction::caHide;
   DoClose(action);
@@ -15,3 +17,5 @@ void TForm::closeEvent(QCloseEvent* event) {
   }
   event->accept();
 }
+
+}  // namespace morvane

@@ -5,6 +5,8 @@
 
 class QCloseEvent;
 
+namespace morvane {
+
 // What closing a form does with it: hides it, or keeps it open.
 enum class TCloseAction { caNone, caHide };
 
@@ -23,3 +25,5 @@ class TForm : public QWidget {
 
   void closeEvent(QCloseEvent* event) override;
 };
+
+}  // namespace morvane

@@ -9,6 +9,8 @@
 #include <memory>
 #include <utility>
 
+namespace morvane {
+
 namespace {
 
 const QEvent::Type kPostedCall = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -39,3 +41,5 @@ bool RunPostedCall(QEvent* event) {
   static_cast<PostedCallEvent*>(event)->Run();
   return true;
 }
+
+}  // namespace morvane

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <limits>
 
+namespace morvane {
+
 std::string IntToStr(std::int64_t value) { return std::to_string(value); }
 
 std::int32_t StrToInt(std::string_view text) {
@@ -29,3 +31,5 @@ std::int32_t StrToInt(std::string_view text) {
   if (!negative && magnitude == kLimit) throw fail();
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
+
+}  // namespace morvane

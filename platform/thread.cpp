@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <utility>
 
+namespace morvane {
+
 namespace {
 
 struct PendingCall {
@@ -127,3 +129,5 @@ bool TThread::CheckSynchronize() {
     ranAny = true;
   }
 }
+
+}  // namespace morvane

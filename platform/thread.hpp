@@ -6,6 +6,8 @@
 #include <functional>
 #include <thread>
 
+namespace morvane {
+
 // A thread object created suspended: Start runs Execute on a new thread.
 // Synchronize hands a call to the application's main thread and waits for it;
 // it may be called from any thread, not only from a TThread. A main thread
@@ -57,3 +59,5 @@ class TThread {
   std::atomic<bool> finished_{false};
   std::exception_ptr fatalException_;
 };
+
+}  // namespace morvane

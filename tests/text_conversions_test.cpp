@@ -5,6 +5,7 @@
 
 #include <string>
 
+namespace morvane {
 namespace {
 
 struct Readable {
@@ -45,3 +46,4 @@ TEST(IntToStr, WritesPlainSignedDecimal) {
 }
 
 }  // namespace
+}  // namespace morvane

@@ -15,6 +15,8 @@
 
 #include <stdexcept>
 
+namespace morvane {
+
 TMainForm* MainForm = nullptr;
 
 namespace {
@@ -33,23 +35,23 @@ constexpr int kCatchUpIntervalMs = 40;
 // milliseconds of the text widget's time.
 constexpr std::size_t kLinesPerTurn = 2000;
 
-TStaticText& CounterLabel(TMainForm& form, morvane::Counter counter) {
+TStaticText& CounterLabel(TMainForm& form, Counter counter) {
   switch (counter) {
-    case morvane::Counter::SignCombinations:
+    case Counter::SignCombinations:
       return *form.Token_St;
-    case morvane::Counter::FactorialCombinations:
+    case Counter::FactorialCombinations:
       return *form.Factorial_St;
-    case morvane::Counter::Candidates:
+    case Counter::Candidates:
       return *form.ValCount;
-    case morvane::Counter::Placements:
+    case Counter::Placements:
       return *form.Hook_Count_St;
-    case morvane::Counter::OnePairHits:
+    case Counter::OnePairHits:
       return *form.OnePair_ST;
-    case morvane::Counter::TwoPairHits:
+    case Counter::TwoPairHits:
       return *form.TwoPair_ST;
-    case morvane::Counter::ThreePairHits:
+    case Counter::ThreePairHits:
       return *form.Three_Pair_ST;
-    case morvane::Counter::FactorialHits:
+    case Counter::FactorialHits:
       return *form.Fact_ST;
   }
   throw std::out_of_range("no such counter");
@@ -144,7 +146,7 @@ void TMainForm::StartButtonClick(QObject*) {
     // only that pass's lines can follow the line, as they could when every
     // line was synchronised.
     Running.store(false);
-    pending_.AddLine(morvane::kInterruptionLine);
+    pending_.AddLine(kInterruptionLine);
     CatchUp();
     SetRunState(false);
   }
@@ -158,7 +160,7 @@ void TMainForm::MemoDblClick(QObject*) {
 }
 
 void TMainForm::CB_PrimerChange(QObject*) {
-  morvane::LoadTemplate(CB_Primer->ItemIndex(), TemplateText, TemplateLength);
+  LoadTemplate(CB_Primer->ItemIndex(), TemplateText, TemplateLength);
 }
 
 void TMainForm::FormCreate(QObject*) {
@@ -182,8 +184,8 @@ void TMainForm::FormDestroy(QObject*) {
   if (SearchThread) SearchThread->Terminate();
 }
 
-morvane::RunRequest TMainForm::BeginRun() {
-  morvane::RunRequest request;
+RunRequest TMainForm::BeginRun() {
+  RunRequest request;
   TThread::Synchronize([&] {
     CatchUp();
     request.rowItem = CB_Primer->ItemIndex();
@@ -194,7 +196,7 @@ morvane::RunRequest TMainForm::BeginRun() {
     request.options.twoPairs = Two_Hooks_Ch->Checked();
     request.options.threePairs = Three_Hooks_Ch->Checked();
     request.options.factorials = Use_Factorial_CB->Checked();
-    morvane::LoadTemplate(request.rowItem, TemplateText, TemplateLength);
+    LoadTemplate(request.rowItem, TemplateText, TemplateLength);
   });
   return request;
 }
@@ -213,7 +215,7 @@ void TMainForm::SetToleranceText(const std::string& text) {
   });
 }
 
-void TMainForm::SetCounter(morvane::Counter counter, std::int64_t value) {
+void TMainForm::SetCounter(Counter counter, std::int64_t value) {
   if (RunIsStale()) return;
   if (pending_.SetCounter(counter, value)) WakeToCatchUp();
 }
@@ -292,7 +294,7 @@ void TMainForm::TakeUpdates() {
   }
   for (std::size_t i = 0; i < updates.counters.size(); ++i) {
     if (!updates.counters[i]) continue;
-    CounterLabel(*this, static_cast<morvane::Counter>(i)).SetCaption(IntToStr(*updates.counters[i]));
+    CounterLabel(*this, static_cast<Counter>(i)).SetCaption(IntToStr(*updates.counters[i]));
   }
   if (updates.totalVariants) {
     TotalVariants = *updates.totalVariants;
@@ -331,3 +333,5 @@ void TMainForm::RunFailed(std::exception_ptr error) {
     if (Application != nullptr) Application->ShowException(error);
   });
 }
+
+}  // namespace morvane

@@ -29,9 +29,11 @@
 #include <memory>
 #include <string>
 
+namespace morvane {
+
 class vych_thread;
 
-class TMainForm : public TForm, public Ui_TMainForm, public morvane::SearchWindow {
+class TMainForm : public TForm, public Ui_TMainForm, public SearchWindow {
  public:
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
@@ -56,13 +58,13 @@ class TMainForm : public TForm, public Ui_TMainForm, public morvane::SearchWindo
   std::int64_t TotalVariants = 0;
   std::int64_t EvaluatedShown = 0;
   std::uint16_t TemplateLength = 0;
-  morvane::TextBuffer TemplateText{};
+  TextBuffer TemplateText{};
 
   // The window as the search sees it; callable from any thread.
-  morvane::RunRequest BeginRun() override;
+  RunRequest BeginRun() override;
   void SetYearText(const std::string& text) override;
   void SetToleranceText(const std::string& text) override;
-  void SetCounter(morvane::Counter counter, std::int64_t value) override;
+  void SetCounter(Counter counter, std::int64_t value) override;
   void AppendLine(const std::string& line) override;
   bool IsRunning() override;
   void ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) override;
@@ -80,7 +82,7 @@ class TMainForm : public TForm, public Ui_TMainForm, public morvane::SearchWindo
     explicit WorkerHost(TMainForm& form) : form_(form) {}
     bool RunWanted() const override { return form_.Running.load(); }
     void NoteRunStart() override { form_.NoteRunStart(); }
-    morvane::SearchWindow& Window() override { return form_; }
+    SearchWindow& Window() override { return form_; }
     void RunFailed(std::exception_ptr error) override { form_.RunFailed(error); }
 
    private:
@@ -128,3 +130,5 @@ class TMainForm : public TForm, public Ui_TMainForm, public morvane::SearchWindo
 
 // The program's main window, set by the application when it creates it.
 extern TMainForm* MainForm;
+
+}  // namespace morvane

@@ -5,6 +5,8 @@
 
 #include <exception>
 
+namespace morvane {
+
 // What the search worker needs of the window: whether a run is asked for,
 // the window the run works on, and where an error that escapes a run goes.
 class RunHost {
@@ -14,7 +16,7 @@ class RunHost {
   // The worker begins a run for the latest start click (any thread).
   virtual void NoteRunStart() = 0;
   // The window as the search sees it.
-  virtual morvane::SearchWindow& Window() = 0;
+  virtual SearchWindow& Window() = 0;
   // An error escaped a run (window's thread): the window goes back to idle
   // and shows the error.
   virtual void RunFailed(std::exception_ptr error) = 0;
@@ -22,3 +24,5 @@ class RunHost {
  protected:
   ~RunHost() = default;
 };
+
+}  // namespace morvane

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+namespace morvane {
+
 void vych_thread::Execute() {
   const unsigned threadCount = std::max(1u, std::thread::hardware_concurrency());
   while (!Terminated()) {
@@ -14,7 +16,7 @@ void vych_thread::Execute() {
     if (!host_.RunWanted()) continue;
     host_.NoteRunStart();
     try {
-      morvane::RunSearch(host_.Window(), threadCount);
+      RunSearch(host_.Window(), threadCount);
     } catch (...) {
       // The worker stays alive for the next start.
       const std::exception_ptr error = std::current_exception();
@@ -22,3 +24,5 @@ void vych_thread::Execute() {
     }
   }
 }
+
+}  // namespace morvane

@@ -4,6 +4,8 @@
 #include "platform/thread.hpp"
 #include "ui/run_host.hpp"
 
+namespace morvane {
+
 // The search worker: polls its host's run flag every millisecond and
 // carries out one search run each time it finds the flag set.
 class vych_thread : public TThread {
@@ -16,3 +18,5 @@ class vych_thread : public TThread {
  private:
   RunHost& host_;
 };
+
+}  // namespace morvane

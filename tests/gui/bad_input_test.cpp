@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+namespace morvane {
 namespace {
 
 using gui_test::MemoLines;
@@ -135,3 +136,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
+}  // namespace morvane

@@ -13,7 +13,7 @@
 
 #include <thread>
 
-namespace gui_test {
+namespace morvane::gui_test {
 namespace {
 
 // One application object for every test of the executable, on the real
@@ -102,4 +102,4 @@ std::unique_ptr<RecordingWindow> RecordRun(const WindowInputs& inputs) {
   return window;
 }
 
-}  // namespace gui_test
+}  // namespace morvane::gui_test

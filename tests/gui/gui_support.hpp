@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace gui_test {
+namespace morvane::gui_test {
 
 inline constexpr const char* kTitle = "Morvane New Year Demo";
 inline constexpr const char* kIdleCaption = "Запуск перебора вариантов";
@@ -50,4 +50,4 @@ void EnterInputs(TMainForm& form, const WindowInputs& inputs);
 using morvane::test_support::RecordingWindow;
 std::unique_ptr<RecordingWindow> RecordRun(const WindowInputs& inputs);
 
-}  // namespace gui_test
+}  // namespace morvane::gui_test

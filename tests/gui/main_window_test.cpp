@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+namespace morvane {
 namespace {
 
 using gui_test::kIdleCaption;
@@ -219,3 +220,4 @@ TEST_F(MainWindowTest, StopClickAppendsTheInterruptionLineAndTurnsIdle) {
 }
 
 }  // namespace
+}  // namespace morvane

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+namespace morvane {
 namespace {
 
 using gui_test::ProcessEventsUntil;
@@ -220,3 +221,4 @@ TEST(ApplicationTest, RunEndsWhenTheMainFormIsClosedDuringARun) {
 }
 
 }  // namespace
+}  // namespace morvane

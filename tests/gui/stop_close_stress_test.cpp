@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+namespace morvane {
 namespace {
 
 using gui_test::MemoLines;
@@ -377,3 +378,4 @@ TEST_F(StopCloseStressTest, StartAndStopAgainAndAgainInOneWindow) {
 }
 
 }  // namespace
+}  // namespace morvane

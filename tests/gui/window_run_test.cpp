@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+namespace morvane {
 namespace {
 
 using gui_test::MemoLines;
@@ -403,3 +404,4 @@ TEST(WindowErrorTest, ErrorEscapingARunIsShownAndTheWorkerStaysReady) {
 }
 
 }  // namespace
+}  // namespace morvane

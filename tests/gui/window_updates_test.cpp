@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+namespace morvane {
 namespace {
 
 struct Step {
@@ -165,3 +166,4 @@ TEST(PendingWindowUpdatesTest, WakesForTheFirstUpdateAfterEachTakeAndKeepsLastVa
 }
 
 }  // namespace
+}  // namespace morvane
