@@ -78,11 +78,11 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
   connect(StartButton, &QPushButton::clicked, this, [this] { StartButtonClick(StartButton); });
   connect(Memo, &TMemo::doubleClicked, this, [this] { MemoDblClick(Memo); });
   connect(CB_Primer, &QComboBox::currentIndexChanged, this, [this] { CB_PrimerChange(CB_Primer); });
-  catchUpTimer_.setSingleShot(true);
-  connect(&catchUpTimer_, &QTimer::timeout, this, [this] { CatchUpInSlices(); });
-  showTimer_.setSingleShot(true);
-  connect(&showTimer_, &QTimer::timeout, this, [this] { ShowUnshownLines(kLinesPerTurn); });
-  sinceCatchUp_.start();
+  CatchUpTimer.setSingleShot(true);
+  connect(&CatchUpTimer, &QTimer::timeout, this, [this] { CatchUpInSlices(); });
+  ShowTimer.setSingleShot(true);
+  connect(&ShowTimer, &QTimer::timeout, this, [this] { ShowUnshownLines(kLinesPerTurn); });
+  SinceCatchUp.start();
 
   FormCreate(this);
 }
@@ -135,7 +135,7 @@ void TMainForm::StartButtonClick(QObject*) {
   if (!Running.load()) {
     CatchUp();
     SetRunState(true);
-    startCount_.fetch_add(1);
+    StartClicks.fetch_add(1);
     StartLock->Acquire();
     Running.store(true);
     StartLock->Release();
@@ -146,7 +146,7 @@ void TMainForm::StartButtonClick(QObject*) {
     // only that pass's lines can follow the line, as they could when every
     // line was synchronised.
     Running.store(false);
-    pending_.AddLine(kInterruptionLine);
+    Pending.AddLine(kInterruptionLine);
     CatchUp();
     SetRunState(false);
   }
@@ -155,7 +155,7 @@ void TMainForm::StartButtonClick(QObject*) {
 void TMainForm::MemoDblClick(QObject*) {
   // Cleared in the stream of the search's lines, so that what the search
   // has sent but the list has not yet taken is dropped with the rest.
-  pending_.ClearList();
+  Pending.ClearList();
   CatchUp();
 }
 
@@ -164,7 +164,7 @@ void TMainForm::CB_PrimerChange(QObject*) {
 }
 
 void TMainForm::FormCreate(QObject*) {
-  SearchThread = std::make_unique<vych_thread>(workerHost_);
+  SearchThread = std::make_unique<vych_thread>(WorkerView);
   SearchThread->Start();
   StartLock = std::make_unique<TCriticalSection>();
   CB_Primer->SetItemIndex(1);
@@ -217,11 +217,11 @@ void TMainForm::SetToleranceText(const std::string& text) {
 
 void TMainForm::SetCounter(Counter counter, std::int64_t value) {
   if (RunIsStale()) return;
-  if (pending_.SetCounter(counter, value)) WakeToCatchUp();
+  if (Pending.SetCounter(counter, value)) WakeToCatchUp();
 }
 
 void TMainForm::AppendLine(const std::string& line) {
-  const PendingWindowUpdates::Added added = pending_.AddLine(line);
+  const PendingWindowUpdates::Added added = Pending.AddLine(line);
   if (added.firstUpdate) WakeToCatchUp();
   // Lines of one pass stay until its hand-off: a pass with more hits than
   // the list holds makes the search wait rather than pile them up.
@@ -234,7 +234,7 @@ void TMainForm::ReportProgress(std::int64_t totalVariants, std::int64_t evaluate
   // The run tests its flag before it hands progress off, but a stop can
   // come between the test and this call: a stopped pass is not handed off.
   if (!Running.load() || RunIsStale()) return;
-  if (pending_.HandOff(totalVariants, evaluated)) WakeToCatchUp();
+  if (Pending.HandOff(totalVariants, evaluated)) WakeToCatchUp();
 }
 
 void TMainForm::EndRun() {
@@ -251,12 +251,12 @@ void TMainForm::WakeToCatchUp() {
 }
 
 void TMainForm::CatchUpSoon() {
-  if (catchUpTimer_.isActive()) return;
-  const qint64 wait = kCatchUpIntervalMs - sinceCatchUp_.elapsed();
+  if (CatchUpTimer.isActive()) return;
+  const qint64 wait = kCatchUpIntervalMs - SinceCatchUp.elapsed();
   if (wait <= 0) {
     CatchUpInSlices();
   } else {
-    catchUpTimer_.start(static_cast<int>(wait));
+    CatchUpTimer.start(static_cast<int>(wait));
   }
 }
 
@@ -267,30 +267,30 @@ void TMainForm::CatchUpInSlices() {
 
 void TMainForm::CatchUp() {
   TakeUpdates();
-  ShowUnshownLines(unshownLines_);
+  ShowUnshownLines(UnshownLines);
 }
 
 void TMainForm::TakeUpdates() {
-  sinceCatchUp_.start();
-  const std::size_t listLines = static_cast<std::size_t>(Memo->LineCount()) + unshownLines_;
-  WindowUpdates updates = pending_.Take(listLines);
+  SinceCatchUp.start();
+  const std::size_t listLines = static_cast<std::size_t>(Memo->LineCount()) + UnshownLines;
+  WindowUpdates updates = Pending.Take(listLines);
   // The line limit has been followed as the lines came: the batch holds
   // only what stays. Unshown lines that a clearing removes are never shown.
   if (updates.lines.clearFirst) {
     Memo->Clear();
-    unshown_.clear();
-    unshownFrom_ = 0;
-    unshownLines_ = 0;
+    Unshown.clear();
+    UnshownFrom = 0;
+    UnshownLines = 0;
   }
   if (updates.lines.lineCount > 0) {
-    if (unshownLines_ == 0) {
-      unshown_ = std::move(updates.lines.text);
-      unshownFrom_ = 0;
+    if (UnshownLines == 0) {
+      Unshown = std::move(updates.lines.text);
+      UnshownFrom = 0;
     } else {
-      unshown_ += '\n';
-      unshown_ += updates.lines.text;
+      Unshown += '\n';
+      Unshown += updates.lines.text;
     }
-    unshownLines_ += updates.lines.lineCount;
+    UnshownLines += updates.lines.lineCount;
   }
   for (std::size_t i = 0; i < updates.counters.size(); ++i) {
     if (!updates.counters[i]) continue;
@@ -304,22 +304,22 @@ void TMainForm::TakeUpdates() {
 }
 
 void TMainForm::ShowUnshownLines(std::size_t atMost) {
-  if (unshownLines_ == 0) return;
-  if (atMost >= unshownLines_) {
-    Memo->AppendLine(unshown_.substr(unshownFrom_));
-    unshown_.clear();
-    unshownFrom_ = 0;
-    unshownLines_ = 0;
-    showTimer_.stop();
+  if (UnshownLines == 0) return;
+  if (atMost >= UnshownLines) {
+    Memo->AppendLine(Unshown.substr(UnshownFrom));
+    Unshown.clear();
+    UnshownFrom = 0;
+    UnshownLines = 0;
+    ShowTimer.stop();
     return;
   }
-  std::size_t end = unshownFrom_;
-  for (std::size_t line = 0; line < atMost; ++line) end = unshown_.find('\n', end) + 1;
-  Memo->AppendLine(unshown_.substr(unshownFrom_, end - 1 - unshownFrom_));
-  unshownFrom_ = end;
-  unshownLines_ -= atMost;
+  std::size_t end = UnshownFrom;
+  for (std::size_t line = 0; line < atMost; ++line) end = Unshown.find('\n', end) + 1;
+  Memo->AppendLine(Unshown.substr(UnshownFrom, end - 1 - UnshownFrom));
+  UnshownFrom = end;
+  UnshownLines -= atMost;
   // The rest at the next turn, after what else the event loop has to do.
-  showTimer_.start(0);
+  ShowTimer.start(0);
 }
 
 void TMainForm::RunFailed(std::exception_ptr error) {

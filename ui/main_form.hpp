@@ -89,7 +89,7 @@ class TMainForm : public TForm, public Ui_TMainForm, public SearchWindow {
     TMainForm& form_;
   };
 
-  void NoteRunStart() { runStart_.store(startCount_.load()); }
+  void NoteRunStart() { RunStartClick.store(StartClicks.load()); }
   // The window goes back to idle; the error box shows the error once the
   // current call has returned.
   void RunFailed(std::exception_ptr error);
@@ -112,20 +112,20 @@ class TMainForm : public TForm, public Ui_TMainForm, public SearchWindow {
   void ShowUnshownLines(std::size_t atMost);
   // Whether a start click came after the one that the current run answers:
   // that run was stopped, and what it still sends must not undo the new start.
-  bool RunIsStale() const { return runStart_.load() != startCount_.load(); }
+  bool RunIsStale() const { return RunStartClick.load() != StartClicks.load(); }
 
-  PendingWindowUpdates pending_;
-  QTimer catchUpTimer_;
-  QElapsedTimer sinceCatchUp_;
-  // Lines taken for the list and not yet in it: unshown_ from unshownFrom_,
+  PendingWindowUpdates Pending;
+  QTimer CatchUpTimer;
+  QElapsedTimer SinceCatchUp;
+  // Lines taken for the list and not yet in it: Unshown from UnshownFrom,
   // one after another, each but the last ending in '\n'.
-  std::string unshown_;
-  std::size_t unshownFrom_ = 0;
-  std::size_t unshownLines_ = 0;
-  QTimer showTimer_;
-  std::atomic<std::uint64_t> startCount_{0};  // start clicks so far
-  std::atomic<std::uint64_t> runStart_{0};    // the start click of the current run
-  WorkerHost workerHost_{*this};
+  std::string Unshown;
+  std::size_t UnshownFrom = 0;
+  std::size_t UnshownLines = 0;
+  QTimer ShowTimer;
+  std::atomic<std::uint64_t> StartClicks{0};    // start clicks so far
+  std::atomic<std::uint64_t> RunStartClick{0};  // the start click of the current run
+  WorkerHost WorkerView{*this};
 };
 
 // The program's main window, set by the application when it creates it.
