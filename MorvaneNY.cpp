@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window program: application object, title, main window, run loop.
 
 #include "platform/application.hpp"
@@ -9,12 +10,14 @@
 #endif
 
 int main(int argc, char* argv[]) {
-  TApplication application(argc, argv);
+  using morvane::Application;
+  using morvane::Exception;
+  morvane::TApplication application(argc, argv);
   try {
     Application->Initialize();
     Application->SetProgramInfo("Новогодняя задача Morvane", MORVANE_VERSION, "morvane-ny");
     Application->SetTitle("Morvane New Year Demo");
-    Application->CreateForm(MainForm);
+    Application->CreateForm(morvane::MainForm);
     Application->Run();
   } catch (const Exception& error) {
     Application->ShowException(error);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's speed, side by side in one process:
 //  - nanoseconds per candidate on one thread, row 8..1 with every box, for the
 //    compiled pass (both builds of its kernel) and for the text pass (on every

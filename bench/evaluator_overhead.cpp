@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How much the text path of a one-thread search costs beyond the expression
 // parser itself: collects every candidate text of a row, then times, side by
 // side and in turns, the parser alone on those texts and the whole search on
@@ -20,6 +21,7 @@
 #include "search/run_settings.hpp"
 #include "search/search_run.hpp"
 #include "search/variant_pass.hpp"
+#include "tests/support/recording_window.hpp"
 
 namespace {
 
@@ -43,25 +45,16 @@ class TextCollector : public morvane::CandidateObserver {
 };
 
 // A window that only answers: what the search costs without any display.
-class QuietWindow : public morvane::SearchWindow {
+class QuietWindow : public morvane::test_support::AnsweringWindow {
  public:
-  explicit QuietWindow(morvane::RunRequest request) : request_(std::move(request)) {}
-  morvane::RunRequest BeginRun() override { return request_; }
-  void SetYearText(const std::string&) override {}
-  void SetToleranceText(const std::string&) override {}
+  using AnsweringWindow::AnsweringWindow;
   void SetCounter(Counter counter, std::int64_t value) override {
     if (counter == Counter::Candidates) candidates = value;
   }
   void AppendLine(const std::string&) override { ++lines; }
-  bool IsRunning() override { return true; }
-  void ReportProgress(std::int64_t, std::int64_t) override {}
-  void EndRun() override {}
 
   std::int64_t candidates = 0;
   std::int64_t lines = 0;
-
- private:
-  morvane::RunRequest request_;
 };
 
 double SecondsSince(Clock::time_point start) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether the window keeps up with the search: runs searches through the
 // real window (Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise)
 // and, in turns in the same process, the same search as the terminal runs it
@@ -10,8 +11,9 @@
 //   window_run [--rounds N] [CASE...]      (cases by name; default: all but the longest)
 
 #include "platform/application.hpp"
-#include "search/expression_templates.hpp"
 #include "search/search_run.hpp"
+#include "tests/support/recording_window.hpp"
+#include "tests/support/run_requests.hpp"
 #include "ui/main_form.hpp"
 
 #include <QCoreApplication>
@@ -30,6 +32,10 @@
 #include <vector>
 
 namespace {
+
+using morvane::Application;
+using morvane::TApplication;
+using morvane::TMainForm;
 
 struct Case {
   const char* name;
@@ -72,7 +78,9 @@ const Case kCases[] = {
 };
 
 // The peak resident memory is the kernel's high-water mark, which writing 5
-// to clear_refs resets to the current size (Linux).
+// to clear_refs resets to the current size. Linux only: elsewhere the peak
+// shows as -1.
+#ifdef __linux__
 void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 long PeakResidentKiB() {
@@ -88,34 +96,32 @@ long PeakResidentKiB() {
   }
   return -1;
 }
+#else
+void ResetPeakResident() {}
+long PeakResidentKiB() { return -1; }
+#endif
 
-// The terminal search's window: every line written out, to /dev/null as
-// in `morvane-search > /dev/null`.
-class DiscardingWindow : public morvane::SearchWindow {
+// The terminal search's window: every line written out, to the null device
+// as in `morvane-search > /dev/null`.
+class DiscardingWindow : public morvane::test_support::AnsweringWindow {
  public:
-  explicit DiscardingWindow(const Case& c) : out_(std::fopen("/dev/null", "w")) {
-    request_.rowItem = c.rowItem;
-    request_.rowLabel = std::string(morvane::RowLabel(c.rowItem));
-    request_.yearText = c.year;
-    request_.toleranceText = c.tolerance;
-    request_.options = c.boxes;
-  }
+  explicit DiscardingWindow(const Case& c)
+      : AnsweringWindow(morvane::test_support::MakeRequest(c.rowItem, c.year, c.tolerance, c.boxes)),
+        out_(std::fopen(kNullDevice, "w")) {}
   ~DiscardingWindow() override { std::fclose(out_); }
 
-  morvane::RunRequest BeginRun() override { return request_; }
-  void SetYearText(const std::string&) override {}
-  void SetToleranceText(const std::string&) override {}
-  void SetCounter(morvane::Counter, std::int64_t) override {}
   void AppendLine(const std::string& line) override {
     std::fwrite(line.data(), 1, line.size(), out_);
     std::fputc('\n', out_);
   }
-  bool IsRunning() override { return true; }
-  void ReportProgress(std::int64_t, std::int64_t) override {}
   void EndRun() override { std::fflush(out_); }
 
  private:
-  morvane::RunRequest request_;
+#ifdef _WIN32
+  static constexpr const char* kNullDevice = "NUL";
+#else
+  static constexpr const char* kNullDevice = "/dev/null";
+#endif
   std::FILE* out_;
 };
 
@@ -159,7 +165,8 @@ Figures MeasureWindow(TMainForm& form, const Case& c) {
   longestGap = std::max(longestGap, sinceTick.elapsed());
   figures.longestGapMs = longestGap;
   figures.linesInList = form.Memo->LineCount();
-  figures.peakMiB = PeakResidentKiB() / 1024;
+  const long peakKiB = PeakResidentKiB();
+  figures.peakMiB = peakKiB < 0 ? -1 : peakKiB / 1024;
   return figures;
 }
 
@@ -212,7 +219,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   TApplication application(argc, argv);
   Application->Initialize();
   Application->SetTitle("Morvane New Year Demo");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/command_line.hpp"
 #include "cli/decimal_number.hpp"
 #include "search/expression_templates.hpp"

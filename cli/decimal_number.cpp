@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/decimal_number.hpp"
 
 #include <charconv>

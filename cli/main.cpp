@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // morvane-search: the search of the window program, run from a terminal.
 
 #include "cli/command_line.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/terminal_window.hpp"
 #include "platform/text_conversions.hpp"
 #include "search/expression_templates.hpp"
@@ -54,8 +55,7 @@ void TerminalWindow::SetYearText(const std::string&) {}
 void TerminalWindow::SetToleranceText(const std::string&) {}
 
 void TerminalWindow::SetCounter(Counter counter, std::int64_t value) {
-  const auto index = static_cast<std::size_t>(counter);
-  if (index < counters_.size()) counters_[index] = value;
+  counters_[static_cast<std::size_t>(counter)] = value;
 }
 
 void TerminalWindow::AppendLine(const std::string& line) {

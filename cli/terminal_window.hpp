@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "cli/command_line.hpp"
@@ -48,7 +49,7 @@ class TerminalWindow : public SearchWindow {
   // Result lines share the terminal with the bar only when both streams go there.
   const bool outputOnTerminal_;
 
-  std::array<std::int64_t, 8> counters_{};
+  std::array<std::int64_t, kCounterCount> counters_{};
   bool completed_ = false;
   bool unflushedLines_ = false;
   std::size_t barWidth_ = 0;  // characters of the bar now on screen, 0 when none

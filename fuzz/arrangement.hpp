@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets check against: an arrangement of the row 10..1 (its
 // signs, factorial marks and pairs of brackets), decoded from fuzz input, its
 // exact value worked out from the arrangement itself in 128-bit fractions
@@ -242,13 +243,13 @@ Arrangement Decode(FuzzedDataProvider& input) {
   return a;
 }
 
-const CheckRow& RowFor(const Arrangement& a) {
-  static constexpr const CheckRow* kPairRows[] = {nullptr, &kOnePairRow, &kTwoPairRow,
-                                                  &kThreePairRow};
-  static constexpr const CheckRow* kPairFactorialRows[] = {
-      nullptr, &kOnePairFactorialRow, &kTwoPairFactorialRow, &kThreePairFactorialRow};
-  if (a.pairs.empty()) return a.factorials ? kFactorialOnlyRow : kPlainRow;
-  return a.factorials ? *kPairFactorialRows[a.pairs.size()] : *kPairRows[a.pairs.size()];
+const HitLineKind& LineKindFor(const Arrangement& a) {
+  static constexpr const HitLineKind* kPairLines[] = {nullptr, &kOnePairLine, &kTwoPairLine,
+                                                     &kThreePairLine};
+  static constexpr const HitLineKind* kPairFactorialLines[] = {
+      nullptr, &kOnePairFactorialLine, &kTwoPairFactorialLine, &kThreePairFactorialLine};
+  if (a.pairs.empty()) return a.factorials ? kFactorialOnlyLine : kPlainLine;
+  return a.factorials ? *kPairFactorialLines[a.pairs.size()] : *kPairLines[a.pairs.size()];
 }
 
 OptionBoxes BoxesFor(const Arrangement& a) {

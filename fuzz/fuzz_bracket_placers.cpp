@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three placers on any marker text up to the longest that 8-bit
 // positions can address, from any starting positions: every call ends, none
 // touches a byte outside the text, and the text, the placement code and the
@@ -70,16 +71,16 @@ Placement Place(const std::string& text, int pairs, Placement placement) {
   const int length = static_cast<int>(text.size());
   const auto buffer = std::make_unique<char[]>(text.size());
   std::memcpy(buffer.get(), text.data(), text.size());
-  auto& p = placement.positions;
+  const BracketMarkers markers = FindBracketMarkers(buffer.get(), length);
   switch (pairs) {
     case 1:
-      placement.code = PlaceOnePair(buffer.get(), length, p[0], p[1]);
+      placement.code = PlaceOnePair(buffer.get(), markers, placement.positions);
       break;
     case 2:
-      placement.code = PlaceTwoPairs(buffer.get(), length, p[0], p[1], p[2], p[3]);
+      placement.code = PlaceTwoPairs(buffer.get(), markers, placement.positions);
       break;
     default:
-      placement.code = PlaceThreePairs(buffer.get(), length, p[0], p[1], p[2], p[3], p[4], p[5]);
+      placement.code = PlaceThreePairs(buffer.get(), markers, placement.positions);
   }
   placement.text.assign(buffer.get(), text.size());
   return placement;
@@ -132,10 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   if (text.size() > kLongestText) {
-    char* bytes = text.data();
-    std::uint8_t open = 0, close = 0;
     try {
-      PlaceOnePair(bytes, static_cast<int>(text.size()), open, close);
+      FindBracketMarkers(text.data(), static_cast<int>(text.size()));
     } catch (const std::length_error&) {
       return 0;
     }

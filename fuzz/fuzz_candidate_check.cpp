@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 // The factorial expansion and the candidate check on texts of the search's
 // own kind: 10 down to 1 in order, any signs, factorial marks on 10..3, up to
-// three pairs of brackets that never nest, and any window. The expansion stays
+// three pairs of brackets that never nest, and any range. The expansion stays
 // inside its 100-byte buffer and writes exactly the text with every marked
 // number replaced by its factorial; the check's verdict, line and counters
 // match an exact evaluation of the same arrangement, worked out here from the
@@ -15,6 +16,7 @@
 #include "search/run_settings.hpp"
 #include "search/text_buffer.hpp"
 #include "search/variant_pass.hpp"
+#include "tests/support/factorial_expansion.hpp"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -35,6 +37,7 @@
 namespace {
 
 using namespace morvane;
+using test_support::ExpandFactorials;
 
 // --- the same text built by the search's own steps -----------------------
 
@@ -106,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return -1;  // beyond the reference arithmetic; keep it out of the corpus
   }
 
-  // The window: a year as the edits allow, one around the value, or any.
+  // The range: a year as the edits allow, one around the value, or any.
   const bool whole = value && value->den == 1 && value->num >= INT32_MIN && value->num <= INT32_MAX;
   std::int32_t target = 0;
   switch (input.ConsumeIntegralInRange(0, 2)) {
@@ -128,30 +131,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      ? input.ConsumeIntegralInRange<std::int32_t>(0, 4)
                                      : input.ConsumeIntegralInRange<std::int32_t>(0, INT32_MAX);
 
-  const CheckRow& row = RowFor(a);
+  const HitLineKind& kind = LineKindFor(a);
   const RunSettings run = MakeRunSettings(kRowTenItem, target, tolerance, BoxesFor(a));
-  const AcceptanceWindow window = row.upperWindow ? run.UpperWindow() : run.LowerWindow();
-  const bool hit = whole && window.Contains(static_cast<std::int64_t>(value->num));
+  const ValueRange range = kind.upperRange ? run.UpperRange() : run.LowerRange();
+  const bool hit = whole && range.Contains(static_cast<std::int64_t>(value->num));
 
   PassState pass(run);
   std::copy_n(expanded->begin(), expandedLength, pass.working.begin());
   std::copy_n(built.begin(), length, pass.marked.begin());
-  CheckCandidate(pass, row);
+  CheckCandidate(pass, kind);
 
   if (pass.outcome.candidates != 1) Fail("a check counts other than one candidate");
   if (pass.outcome.hits.size() != (hit ? 1u : 0u)) {
     Fail("\"" + expected + "\" = " +
          (value ? WideText(value->num) + "/" + WideText(value->den) : std::string("no value")) +
-         " in [" + std::to_string(window.low) + ", " + std::to_string(window.high) +
+         " in [" + std::to_string(range.low) + ", " + std::to_string(range.high) +
          "]: " + (hit ? "hit missed" : "false hit"));
   }
   if (hit) {
-    std::string line = row.tag;
-    if (row.showsMarkedText) line += marked + " = ";
+    std::string line = kind.tag;
+    if (kind.showsMarkedText) line += marked + " = ";
     line += expected + " = " + WideText(value->num);
     if (pass.outcome.hits[0].text != line)
       Fail("line \"" + pass.outcome.hits[0].text + "\", expected \"" + line + "\"");
-    if (pass.outcome.hits[0].kinds != row.hitKinds) Fail("hit raises the wrong counters");
+    if (pass.outcome.hits[0].kinds != kind.hitKinds) Fail("hit raises the wrong counters");
   }
   return 0;
 }

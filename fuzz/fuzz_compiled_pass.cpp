@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 // The compiled pass on single candidates of the row 10..1: any signs,
 // factorial marks on 10..3, up to three pairs of brackets that never nest,
-// and any window of the 64-bit range, in both builds of the kernel. Its
+// and any span of the 64-bit range, in both builds of the kernel. Its
 // verdict, value and line must match exact rational arithmetic worked out
 // from the arrangement itself (inputs beyond 128-bit fractions are skipped).
 
@@ -20,7 +21,7 @@ namespace {
 
 using namespace morvane;
 
-// A window near the value, around this year's, or anywhere.
+// A range near the value, around this year's, or anywhere.
 RunSettings RunFor(const Arrangement& a, const std::optional<Fraction>& value,
                    FuzzedDataProvider& input) {
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
@@ -64,20 +65,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return -1;  // beyond the reference arithmetic; keep it out of the corpus
   }
   const RunSettings run = RunFor(a, value, input);
-  const CheckRow& row = RowFor(a);
-  const AcceptanceWindow window = row.upperWindow ? run.UpperWindow() : run.LowerWindow();
+  const HitLineKind& kind = LineKindFor(a);
+  const ValueRange range = kind.upperRange ? run.UpperRange() : run.LowerRange();
   const bool hit = value && value->den == 1 &&
                    value->num >= std::numeric_limits<std::int64_t>::min() &&
                    value->num <= std::numeric_limits<std::int64_t>::max() &&
-                   window.Contains(static_cast<std::int64_t>(value->num));
+                   range.Contains(static_cast<std::int64_t>(value->num));
 
   std::optional<HitLine> expected;
   if (hit) {
     const std::string marked = MarkedText(a);
-    std::string line = row.tag;
-    if (row.showsMarkedText) line += marked + " = ";
+    std::string line = kind.tag;
+    if (kind.showsMarkedText) line += marked + " = ";
     line += ExpandedText(marked) + " = " + WideText(value->num);
-    expected = HitLine{line, row.hitKinds};
+    expected = HitLine{line, kind.hitKinds};
   }
 
   Placement placement;
@@ -89,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (got == expected) continue;
     Fail("kernel " + std::to_string(static_cast<int>(kernel)) + ", \"" + MarkedText(a) + "\" = " +
          (value ? WideText(value->num) + "/" + WideText(value->den) : std::string("no value")) +
-         " in [" + std::to_string(window.low) + ", " + std::to_string(window.high) + "]: got " +
+         " in [" + std::to_string(range.low) + ", " + std::to_string(range.high) + "]: got " +
          (got ? "\"" + got->text + "\"" : std::string("no hit")) + ", expected " +
          (expected ? "\"" + expected->text + "\"" : std::string("no hit")));
   }

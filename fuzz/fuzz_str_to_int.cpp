@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // StrToInt on any bytes: it gives exactly the number that the decimal text
 // means, or throws EConvertError, and nothing else.
 
@@ -12,6 +13,9 @@
 #include <string_view>
 
 namespace {
+
+using morvane::EConvertError;
+using morvane::StrToInt;
 
 // The rule read independently: spaces, at most one sign, one or more digits,
 // and a value inside the signed 32-bit range. Compares digit strings instead

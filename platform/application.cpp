@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "application.hpp"
 
 #include "controls.hpp"
@@ -10,6 +11,8 @@
 
 #include <cstdio>
 #include <stdexcept>
+
+namespace morvane {
 
 TApplication* Application = nullptr;
 
@@ -98,3 +101,5 @@ void TApplication::ShowErrorBox(const std::string& message) {
   QMessageBox box(QMessageBox::Critical, FromUtf8(title_), FromUtf8(message), QMessageBox::Ok);
   box.exec();
 }
+
+}  // namespace morvane

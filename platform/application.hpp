@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <exception>
@@ -8,6 +9,8 @@
 
 class QApplication;
 class QWidget;
+
+namespace morvane {
 
 // The application object: one per program, reachable through Application.
 // Owns the forms it creates and the Qt application beneath them.
@@ -68,3 +71,5 @@ class TApplication {
 std::string ExceptionMessage(std::exception_ptr error);
 
 extern TApplication* Application;
+
+}  // namespace morvane

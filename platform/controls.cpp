@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "controls.hpp"
 
 #include <QSignalBlocker>
@@ -5,6 +6,8 @@
 
 #include <algorithm>
 #include <limits>
+
+namespace morvane {
 
 QString FromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -44,3 +47,5 @@ void TProgressBar::SetProgress(std::int64_t max, std::int64_t position) {
   setMaximum(std::max(scaledMax, 1));
   setValue(scaledMax == 0 ? 0 : std::min(scaledPosition, scaledMax));
 }
+
+}  // namespace morvane

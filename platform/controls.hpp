@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QCheckBox>
@@ -11,6 +12,8 @@
 
 #include <cstdint>
 #include <string>
+
+namespace morvane {
 
 // The control kinds of the window, each a thin class over the Qt widget that
 // does the job. Texts cross these classes as UTF-8.
@@ -112,3 +115,5 @@ class TStatusBar : public QStatusBar {
  public:
   explicit TStatusBar(QWidget* parent = nullptr) : QStatusBar(parent) {}
 };
+
+}  // namespace morvane

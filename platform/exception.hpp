@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <stdexcept>
 #include <string>
+
+namespace morvane {
 
 // The program's base error, shown in the error box by the application object.
 class Exception : public std::runtime_error {
@@ -14,3 +17,5 @@ class EConvertError : public Exception {
  public:
   using Exception::Exception;
 };
+
+}  // namespace morvane

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "form.hpp"
 
 #include <QCloseEvent>
+
+namespace morvane {
 
 void TForm::closeEvent(QCloseEvent* event) {
   TCloseAction action = TCloseAction::caHide;
@@ -9,15 +12,10 @@ void TForm::closeEvent(QCloseEvent* event) {
     case TCloseAction::caNone:
       event->ignore();
       return;
-    case TCloseAction::caMinimize:
-      event->ignore();
-      showMinimized();
-      return;
-    case TCloseAction::caFree:
-      setAttribute(Qt::WA_DeleteOnClose);
-      break;
     case TCloseAction::caHide:
       break;
   }
   event->accept();
 }
+
+}  // namespace morvane

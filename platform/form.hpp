@@ -1,11 +1,14 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QWidget>
 
 class QCloseEvent;
 
-// What closing a form does with it.
-enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+namespace morvane {
+
+// What closing a form does with it: hides it, or keeps it open.
+enum class TCloseAction { caNone, caHide };
 
 // A top-level window. Derived forms run their creation handler at the end of
 // their constructor and their destruction handler in their destructor.
@@ -22,3 +25,5 @@ class TForm : public QWidget {
 
   void closeEvent(QCloseEvent* event) override;
 };
+
+}  // namespace morvane

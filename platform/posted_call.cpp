@@ -1,12 +1,15 @@
+// SPDX-License-Identifier: MIT
 #include "posted_call.hpp"
 
-#include "race_annotations.hpp"
+#include "platform/race_annotations.hpp"
 
 #include <QCoreApplication>
 #include <QEvent>
 
 #include <memory>
 #include <utility>
+
+namespace morvane {
 
 namespace {
 
@@ -38,3 +41,5 @@ bool RunPostedCall(QEvent* event) {
   static_cast<PostedCallEvent*>(event)->Run();
   return true;
 }
+
+}  // namespace morvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Hand-offs that ThreadSanitizer cannot see, because the libraries that carry
@@ -18,6 +19,8 @@
 #include <sanitizer/tsan_interface.h>
 #endif
 
+namespace morvane {
+
 inline void HappensBefore([[maybe_unused]] const void* handOff) {
 #ifdef MORVANE_THREAD_SANITIZER
   __tsan_release(const_cast<void*>(handOff));
@@ -29,3 +32,5 @@ inline void HappensAfter([[maybe_unused]] const void* handOff) {
   __tsan_acquire(const_cast<void*>(handOff));
 #endif
 }
+
+}  // namespace morvane

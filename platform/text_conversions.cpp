@@ -1,14 +1,17 @@
+// SPDX-License-Identifier: MIT
 #include "text_conversions.hpp"
 
 #include <charconv>
-#include <cstdio>
 #include <limits>
+
+namespace morvane {
 
 std::string IntToStr(std::int64_t value) { return std::to_string(value); }
 
 std::int32_t StrToInt(std::string_view text) {
   const auto fail = [text]() -> EConvertError {
-    return EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    return EConvertError("not a whole number from -2147483648 to 2147483647: \"" +
+                         std::string(text) + "\"");
   };
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
@@ -29,8 +32,4 @@ std::int32_t StrToInt(std::string_view text) {
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
-std::string FloatToStr(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.15G", value);
-  return buffer;
-}
+}  // namespace morvane

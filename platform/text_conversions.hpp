@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "exception.hpp"
@@ -5,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+namespace morvane {
 
 // Decimal text of a whole number: a leading "-" when negative, no separators.
 std::string IntToStr(std::int64_t value);
@@ -14,5 +17,4 @@ std::string IntToStr(std::int64_t value);
 // spaces, hexadecimal forms, a value outside the range) throws EConvertError.
 std::int32_t StrToInt(std::string_view text);
 
-// General format with 15 significant digits.
-std::string FloatToStr(double value);
+}  // namespace morvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "thread.hpp"
 
 #include "posted_call.hpp"
@@ -7,9 +8,12 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
+
+namespace morvane {
 
 namespace {
 
@@ -28,13 +32,11 @@ std::deque<PendingCall*> queue;
 
 }  // namespace
 
-TThread::TThread(bool createSuspended) {
-  if (!createSuspended) Start();
-}
-
 TThread::~TThread() {
-  Terminate();
-  WaitFor();
+  if (!thread_.joinable()) return;
+  // Execute may still be using members of the derived class, already gone.
+  if (!finished_.load()) std::terminate();
+  thread_.join();
 }
 
 void TThread::Start() {
@@ -127,3 +129,5 @@ bool TThread::CheckSynchronize() {
     ranAny = true;
   }
 }
+
+}  // namespace morvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <atomic>
@@ -5,15 +6,21 @@
 #include <functional>
 #include <thread>
 
+namespace morvane {
+
 // A thread object created suspended: Start runs Execute on a new thread.
 // Synchronize hands a call to the application's main thread and waits for it;
-// it may be called from any thread, not only from a TThread. Destroying the
-// object requests the stop and waits for the thread; a main thread that waits
-// keeps carrying out the synchronised calls queued meanwhile, so a thread
-// blocked in Synchronize can always finish.
+// it may be called from any thread, not only from a TThread. A main thread
+// that waits keeps carrying out the synchronised calls queued meanwhile, so a
+// thread blocked in Synchronize can always finish.
+//
+// The owner stops the thread (StopAndWait) before destroying it: by the time
+// this class's destructor runs, a derived class's members are gone, and
+// Execute may still be using them. Destroying a thread that was started and
+// has not ended aborts the program, so a forgotten stop is found at once.
 class TThread {
  public:
-  explicit TThread(bool createSuspended = true);
+  TThread() = default;
   virtual ~TThread();
   TThread(const TThread&) = delete;
   TThread& operator=(const TThread&) = delete;
@@ -25,6 +32,11 @@ class TThread {
   bool Terminated() const { return terminated_.load(); }
   // Waits until Execute has returned (see the class comment).
   void WaitFor();
+  // Terminate, then WaitFor: what the owner does before destroying the thread.
+  void StopAndWait() {
+    Terminate();
+    WaitFor();
+  }
   // The error that escaped Execute, if any.
   std::exception_ptr FatalException() const { return fatalException_; }
 
@@ -35,9 +47,6 @@ class TThread {
   // Returns whether it ran any.
   static bool CheckSynchronize();
   static bool IsMainThread();
-
-  // Derived classes whose Execute uses their own members must call
-  // Terminate() and WaitFor() in their destructor, before those members go.
 
  protected:
   virtual void Execute() = 0;
@@ -50,3 +59,5 @@ class TThread {
   std::atomic<bool> finished_{false};
   std::exception_ptr fatalException_;
 };
+
+}  // namespace morvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/bracket_placers.hpp"
 
 #include <stdexcept>
@@ -8,25 +9,23 @@ namespace {
 // One scan for up to three pairs. Pair k (0-based) may open in state 2k and
 // close in state 2k + 1.
 template <int Pairs>
-std::uint8_t PlacePairs(char* text, const BracketMarkers& markers,
-                        const std::array<std::uint8_t*, Pairs>& open,
-                        const std::array<std::uint8_t*, Pairs>& close) {
+std::uint8_t PlacePairs(char* text, const BracketMarkers& markers, BracketPositions& positions) {
   int state = 0;
   for (int m = 0; m < markers.count; ++m) {
     const int i = markers.positions[m];
     const int pair = state / 2;
     if (markers.opening[m]) {
-      if (state % 2 == 0 && pair < Pairs && i >= *open[pair]) {
+      if (state % 2 == 0 && pair < Pairs && i >= positions[2 * pair]) {
         text[i] = '(';
-        *open[pair] = static_cast<std::uint8_t>(i);
+        positions[2 * pair] = static_cast<std::uint8_t>(i);
         ++state;
       } else {
         text[i] = ' ';
       }
     } else {
-      if (state % 2 == 1 && i >= *close[pair] && i > *open[pair] + 3) {
+      if (state % 2 == 1 && i >= positions[2 * pair + 1] && i > positions[2 * pair] + 3) {
         text[i] = ')';
-        *close[pair] = static_cast<std::uint8_t>(i);
+        positions[2 * pair + 1] = static_cast<std::uint8_t>(i);
         ++state;
       } else {
         text[i] = ' ';
@@ -52,41 +51,17 @@ BracketMarkers FindBracketMarkers(const char* text, int length) {
   return markers;
 }
 
-std::uint8_t PlaceOnePair(char* text, const BracketMarkers& markers, std::uint8_t& openPos1,
-                          std::uint8_t& closePos1) {
-  return PlacePairs<1>(text, markers, {&openPos1}, {&closePos1});
+std::uint8_t PlaceOnePair(char* text, const BracketMarkers& markers, BracketPositions& positions) {
+  return PlacePairs<1>(text, markers, positions);
 }
 
-std::uint8_t PlaceTwoPairs(char* text, const BracketMarkers& markers, std::uint8_t& openPos1,
-                           std::uint8_t& closePos1, std::uint8_t& openPos2,
-                           std::uint8_t& closePos2) {
-  return PlacePairs<2>(text, markers, {&openPos1, &openPos2}, {&closePos1, &closePos2});
+std::uint8_t PlaceTwoPairs(char* text, const BracketMarkers& markers, BracketPositions& positions) {
+  return PlacePairs<2>(text, markers, positions);
 }
 
-std::uint8_t PlaceThreePairs(char* text, const BracketMarkers& markers, std::uint8_t& openPos1,
-                             std::uint8_t& closePos1, std::uint8_t& openPos2,
-                             std::uint8_t& closePos2, std::uint8_t& openPos3,
-                             std::uint8_t& closePos3) {
-  return PlacePairs<3>(text, markers, {&openPos1, &openPos2, &openPos3},
-                       {&closePos1, &closePos2, &closePos3});
-}
-
-std::uint8_t PlaceOnePair(char* text, int length, std::uint8_t& openPos1, std::uint8_t& closePos1) {
-  return PlaceOnePair(text, FindBracketMarkers(text, length), openPos1, closePos1);
-}
-
-std::uint8_t PlaceTwoPairs(char* text, int length, std::uint8_t& openPos1, std::uint8_t& closePos1,
-                           std::uint8_t& openPos2, std::uint8_t& closePos2) {
-  return PlaceTwoPairs(text, FindBracketMarkers(text, length), openPos1, closePos1, openPos2,
-                       closePos2);
-}
-
-std::uint8_t PlaceThreePairs(char* text, int length, std::uint8_t& openPos1,
-                             std::uint8_t& closePos1, std::uint8_t& openPos2,
-                             std::uint8_t& closePos2, std::uint8_t& openPos3,
-                             std::uint8_t& closePos3) {
-  return PlaceThreePairs(text, FindBracketMarkers(text, length), openPos1, closePos1, openPos2,
-                         closePos2, openPos3, closePos3);
+std::uint8_t PlaceThreePairs(char* text, const BracketMarkers& markers,
+                             BracketPositions& positions) {
+  return PlacePairs<3>(text, markers, positions);
 }
 
 }  // namespace morvane

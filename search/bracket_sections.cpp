@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/bracket_sections.hpp"
 #include "search/bracket_placers.hpp"
 #include "search/candidate_check.hpp"
@@ -28,13 +29,13 @@ class Placements {
     return pass_.working.data();
   }
 
-  void Accept(const CheckRow& row, const CheckRow& factorialRow) {
+  void Accept(const HitLineKind& kind, const HitLineKind& factorialLine) {
     ++pass_.outcome.placements;
     if (pass_.run.options.factorials) {
-      SweepFactorials(pass_, factorialRow);
+      SweepFactorials(pass_, factorialLine);
       Restore();  // the sweep left an expanded text behind
     } else {
-      CheckCandidate(pass_, row);
+      CheckCandidate(pass_, kind);
     }
   }
 
@@ -51,11 +52,12 @@ void OnePairSection(PassState& pass) {
   Placements placements(pass);
   const Position end = placements.end();
   const int length = pass.length;
-  for (Position open1 = 0; open1 < length; ++open1) {
-    for (Position close1 = open1 + 1; close1 < length; ++close1) {
-      const std::uint8_t code =
-          PlaceOnePair(placements.TryText(), placements.markers(), open1, close1);
-      if (code == 2) placements.Accept(kOnePairRow, kOnePairFactorialRow);
+  BracketPositions positions{};
+  auto& [open1, close1, open2, close2, open3, close3] = positions;
+  for (open1 = 0; open1 < length; ++open1) {
+    for (close1 = open1 + 1; close1 < length; ++close1) {
+      const std::uint8_t code = PlaceOnePair(placements.TryText(), placements.markers(), positions);
+      if (code == 2) placements.Accept(kOnePairLine, kOnePairFactorialLine);
       if (code == 0) open1 = close1 = end;  // no "(" left: both loops end
     }
   }
@@ -65,13 +67,15 @@ void TwoPairSection(PassState& pass) {
   Placements placements(pass);
   const Position end = placements.end();
   const int length = pass.length;
-  for (Position open1 = 0; open1 < length; ++open1) {
-    for (Position close1 = open1; close1 < length; ++close1) {
-      for (Position open2 = close1; open2 < length; ++open2) {
-        for (Position close2 = open2; close2 < length; ++close2) {
-          const std::uint8_t code = PlaceTwoPairs(placements.TryText(), placements.markers(), open1,
-                                                  close1, open2, close2);
-          if (code == 4) placements.Accept(kTwoPairRow, kTwoPairFactorialRow);
+  BracketPositions positions{};
+  auto& [open1, close1, open2, close2, open3, close3] = positions;
+  for (open1 = 0; open1 < length; ++open1) {
+    for (close1 = open1; close1 < length; ++close1) {
+      for (open2 = close1; open2 < length; ++open2) {
+        for (close2 = open2; close2 < length; ++close2) {
+          const std::uint8_t code =
+              PlaceTwoPairs(placements.TryText(), placements.markers(), positions);
+          if (code == 4) placements.Accept(kTwoPairLine, kTwoPairFactorialLine);
           if (code == 2) open2 = close2 = end;  // no second "(" left
           if (code == 0) open1 = close1 = end;  // no first "(" left
         }
@@ -84,16 +88,17 @@ void ThreePairSection(PassState& pass) {
   Placements placements(pass);
   const Position end = placements.end();
   const int length = pass.length;
-  for (Position open1 = 0; open1 < length; ++open1) {
-    for (Position close1 = open1; close1 < length; ++close1) {
-      for (Position open2 = close1; open2 < length; ++open2) {
-        for (Position close2 = open2; close2 < length; ++close2) {
-          for (Position open3 = close2; open3 < length; ++open3) {
-            for (Position close3 = open3; close3 < length; ++close3) {
+  BracketPositions positions{};
+  auto& [open1, close1, open2, close2, open3, close3] = positions;
+  for (open1 = 0; open1 < length; ++open1) {
+    for (close1 = open1; close1 < length; ++close1) {
+      for (open2 = close1; open2 < length; ++open2) {
+        for (close2 = open2; close2 < length; ++close2) {
+          for (open3 = close2; open3 < length; ++open3) {
+            for (close3 = open3; close3 < length; ++close3) {
               const std::uint8_t code =
-                  PlaceThreePairs(placements.TryText(), placements.markers(), open1, close1, open2,
-                                  close2, open3, close3);
-              if (code == 6) placements.Accept(kThreePairRow, kThreePairFactorialRow);
+                  PlaceThreePairs(placements.TryText(), placements.markers(), positions);
+              if (code == 6) placements.Accept(kThreePairLine, kThreePairFactorialLine);
               if (code == 4) open3 = close3 = end;  // no third "(" left
               if (code == 2) open2 = close2 = end;  // no second "(" left
               if (code == 0) open1 = close1 = end;  // no first "(" left

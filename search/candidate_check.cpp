@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/candidate_check.hpp"
 #include "search/exact_value.hpp"
 
@@ -14,39 +15,39 @@ constexpr double kScreenMargin = 1e-6;
 
 }  // namespace
 
-bool NearWholeNumberIn(double value, const AcceptanceWindow& window) {
+bool NearWholeNumberIn(double value, const ValueRange& range) {
   if (!std::isfinite(value)) return false;
-  // Some whole number of the window lies within the margin. Not just the
+  // Some whole number of the range lies within the margin. Not just the
   // nearest one: past 5e5 the margin exceeds one half, and a parser value
   // whose error grew in a cancellation rounds to a neighbour outside the
-  // window while the exact value lies on its edge.
+  // range while the exact value lies on its edge.
   const double margin = kScreenMargin * std::max(1.0, std::fabs(value));
-  const double lowest = std::max(std::ceil(value - margin), static_cast<double>(window.low));
-  const double highest = std::min(std::floor(value + margin), static_cast<double>(window.high));
+  const double lowest = std::max(std::ceil(value - margin), static_cast<double>(range.low));
+  const double highest = std::min(std::floor(value + margin), static_cast<double>(range.high));
   return lowest <= highest;
 }
 
-void CheckCandidate(PassState& pass, const CheckRow& row) {
+void CheckCandidate(PassState& pass, const HitLineKind& kind) {
   const char* text = pass.working.data();
   if (pass.observer != nullptr) pass.observer->Observe(text);
   const std::optional<double> screened = pass.evaluator.Evaluate(text);
   ++pass.outcome.candidates;
   if (!screened) return;  // a zero divisor is never a hit
 
-  const AcceptanceWindow window = row.upperWindow ? pass.run.UpperWindow() : pass.run.LowerWindow();
-  if (!NearWholeNumberIn(*screened, window)) return;
+  const ValueRange range = kind.upperRange ? pass.run.UpperRange() : pass.run.LowerRange();
+  if (!NearWholeNumberIn(*screened, range)) return;
   const std::optional<std::int64_t> exact = ExactWholeValue(text);
-  if (!exact || !window.Contains(*exact)) return;
+  if (!exact || !range.Contains(*exact)) return;
 
-  std::string line = row.tag;
-  if (row.showsMarkedText) {
+  std::string line = kind.tag;
+  if (kind.showsMarkedText) {
     line += pass.marked.data();
     line += " = ";
   }
   line += text;
   line += " = ";
   line += std::to_string(*exact);
-  pass.outcome.hits.push_back({std::move(line), row.hitKinds});
+  pass.outcome.hits.push_back({std::move(line), kind.hitKinds});
 }
 
 }  // namespace morvane

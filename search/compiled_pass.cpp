@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/compiled_pass.hpp"
 
 namespace morvane {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compiled pass, built once per processor kind: the file that includes it
 // names the build's namespace in MORVANE_KERNEL. Built without contracting
 // floating-point expressions, so every rounding is the one written here.
@@ -201,25 +202,25 @@ class Pass {
   }
 
   PassOutcome Run() {
-    if (run_.plainPass) Section(nullptr, kPlainRow);
-    if (run_.factorialOnlyPass) Section(nullptr, kFactorialOnlyRow);
+    if (run_.plainPass) Section(nullptr, kPlainLine);
+    if (run_.factorialOnlyPass) Section(nullptr, kFactorialOnlyLine);
     const bool factorials = run_.options.factorials;
-    if (run_.options.onePair) Sections(1, factorials ? kOnePairFactorialRow : kOnePairRow);
-    if (run_.options.twoPairs) Sections(2, factorials ? kTwoPairFactorialRow : kTwoPairRow);
-    if (run_.options.threePairs) Sections(3, factorials ? kThreePairFactorialRow : kThreePairRow);
+    if (run_.options.onePair) Sections(1, factorials ? kOnePairFactorialLine : kOnePairLine);
+    if (run_.options.twoPairs) Sections(2, factorials ? kTwoPairFactorialLine : kTwoPairLine);
+    if (run_.options.threePairs) Sections(3, factorials ? kThreePairFactorialLine : kThreePairLine);
     return std::move(outcome_);
   }
 
   // Only the candidate of one placement (none when it has no pair) and mask.
   std::optional<HitLine> RunOne(const Placement& placement, std::uint32_t mask) {
     const bool factorials = run_.options.factorials;
-    const CheckRow* const pairRows[] = {factorials ? &kOnePairFactorialRow : &kOnePairRow,
-                                        factorials ? &kTwoPairFactorialRow : &kTwoPairRow,
-                                        factorials ? &kThreePairFactorialRow : &kThreePairRow};
+    const HitLineKind* const pairLines[] = {factorials ? &kOnePairFactorialLine : &kOnePairLine,
+                                        factorials ? &kTwoPairFactorialLine : &kTwoPairLine,
+                                        factorials ? &kThreePairFactorialLine : &kThreePairLine};
     if (placement.count == 0) {
-      Section(nullptr, factorials ? kFactorialOnlyRow : kPlainRow, mask);
+      Section(nullptr, factorials ? kFactorialOnlyLine : kPlainLine, mask);
     } else {
-      Section(&placement, *pairRows[placement.count - 1], mask);
+      Section(&placement, *pairLines[placement.count - 1], mask);
     }
     if (outcome_.hits.empty()) return std::nullopt;
     return outcome_.hits.front();
@@ -345,7 +346,6 @@ class Pass {
     return Remember(memo, table);
   }
 
-  // The bracket group of numbers first..last.
   // The sum of numbers first..last, as a bracket group holds them: the sum
   // up to its last term's start, which other groups share, and that term.
   Table GroupTable(int first, int last) {
@@ -503,16 +503,16 @@ class Pass {
   // ---- Verdicts ----
 
   // Whether mask m's candidate is a hit: its exact value a whole number in
-  // the window, then written to `whole`.
+  // the range, then written to `whole`.
   bool Decide(const Placement* placement, int termCount, std::uint32_t m,
-              const AcceptanceWindow& window, std::int64_t& whole) {
+              const ValueRange& range, std::int64_t& whole) {
     const double value = values_[m];
     const double bound = bounds_[m];
     const double nearest = std::nearbyint(value);
     const double distance = std::fabs(value - nearest);
     if (distance > bound) return false;  // no whole number within reach (NaN goes on)
     const bool small = bound < 0.25 && std::fabs(nearest) < 0x1p62;
-    if (small && !window.Contains(static_cast<std::int64_t>(nearest))) return false;
+    if (small && !range.Contains(static_cast<std::int64_t>(nearest))) return false;
 
     Status status = kKnown;
     double denominator = 1;
@@ -530,7 +530,7 @@ class Pass {
       return true;
     }
     const std::optional<std::int64_t> exact = ExactWholeValue(Structure(placement, m));
-    if (!exact || !window.Contains(*exact)) return false;
+    if (!exact || !range.Contains(*exact)) return false;
     whole = *exact;
     return true;
   }
@@ -557,31 +557,31 @@ class Pass {
 
   // ---- Sections ----
 
-  void Sections(int pairs, const CheckRow& row) {
+  void Sections(int pairs, const HitLineKind& kind) {
     for (const Placement& placement : PlacementsOf(count_, pairs)) {
       ++outcome_.placements;
-      Section(&placement, row);
+      Section(&placement, kind);
     }
   }
 
   // Every mask of one placement (none: no brackets), or only the mask `only`.
-  void Section(const Placement* placement, const CheckRow& row, std::int64_t only = -1) {
+  void Section(const Placement* placement, const HitLineKind& kind, std::int64_t only = -1) {
     if (placement == nullptr) outcome_.placements = 1;
-    const AcceptanceWindow window = row.upperWindow ? run_.UpperWindow() : run_.LowerWindow();
+    const ValueRange range = kind.upperRange ? run_.UpperRange() : run_.LowerRange();
     const int termCount = BuildTerms(placement);
     const int size = SumTerms(termCount);
     outcome_.candidates += static_cast<std::uint64_t>(size);
-    DecideMasks(placement, row, window, termCount, size, only);
+    DecideMasks(placement, kind, range, termCount, size, only);
     used_ = placementEntries_;
   }
 
-  void DecideMasks(const Placement* placement, const CheckRow& row, const AcceptanceWindow& window,
+  void DecideMasks(const Placement* placement, const HitLineKind& kind, const ValueRange& range,
                    int termCount, int size, std::int64_t only) {
     // The screen: whether mask m's interval holds a whole number of the
-    // window, NaN included. It runs over all masks without a branch first,
+    // range, NaN included. It runs over all masks without a branch first,
     // since for most placements no mask passes it.
-    const double low = DoubleAtOrBelow(window.low);
-    const double high = DoubleAtOrAbove(window.high);
+    const double low = DoubleAtOrBelow(range.low);
+    const double high = DoubleAtOrAbove(range.high);
     const auto passes = [&](int m) {
       const double value = values_[m];
       const double bound = bounds_[m];
@@ -603,14 +603,14 @@ class Pass {
         const int m = first + std::countr_zero(eight) / 8;
         std::int64_t whole = 0;
         if ((only >= 0 && m != only) ||
-            !Decide(placement, termCount, static_cast<std::uint32_t>(m), window, whole)) {
+            !Decide(placement, termCount, static_cast<std::uint32_t>(m), range, whole)) {
           continue;
         }
         if (!textReady) {
           PlaceBrackets(placement);
           textReady = true;
         }
-        RecordHit(row, static_cast<std::uint32_t>(m), whole);
+        RecordHit(kind, static_cast<std::uint32_t>(m), whole);
       }
     }
   }
@@ -629,21 +629,20 @@ class Pass {
       std::replace(text, text + length_, '%', ' ');
       return;
     }
-    std::array<std::uint8_t, 3> open{};
-    std::array<std::uint8_t, 3> close{};
+    BracketPositions positions{};
     for (int g = 0; g < placement->count; ++g) {
-      open[g] = openingAt_[placement->groups[g].first];
-      close[g] = closingAt_[placement->groups[g].last];
+      positions[2 * g] = openingAt_[placement->groups[g].first];
+      positions[2 * g + 1] = closingAt_[placement->groups[g].last];
     }
     switch (placement->count) {
       case 1:
-        PlaceOnePair(text, markers_, open[0], close[0]);
+        PlaceOnePair(text, markers_, positions);
         break;
       case 2:
-        PlaceTwoPairs(text, markers_, open[0], close[0], open[1], close[1]);
+        PlaceTwoPairs(text, markers_, positions);
         break;
       default:
-        PlaceThreePairs(text, markers_, open[0], close[0], open[1], close[1], open[2], close[2]);
+        PlaceThreePairs(text, markers_, positions);
         break;
     }
   }
@@ -655,7 +654,7 @@ class Pass {
 
   // The line the text pass writes: the placed text with the mask's marks,
   // then with every marked number replaced by its factorial's digits.
-  void RecordHit(const CheckRow& row, std::uint32_t mask, std::int64_t value) {
+  void RecordHit(const HitLineKind& kind, std::uint32_t mask, std::int64_t value) {
     // Written into one buffer first: the line is then allocated once.
     // Room for the tag, two texts (the second with up to seven more digits
     // per slot), two " = " and the value.
@@ -667,9 +666,9 @@ class Pass {
     };
     const char* placed = placed_.data();
     const auto placedLength = static_cast<std::size_t>(placedLength_);
-    put(row.tag, std::strlen(row.tag));
+    put(kind.tag, std::strlen(kind.tag));
     const bool factorials = run_.options.factorials;
-    if (factorials && row.showsMarkedText) {
+    if (factorials && kind.showsMarkedText) {
       char* const marked = out;
       put(placed, placedLength);
       for (int slot = 0; slot < slots_.count; ++slot) {
@@ -687,7 +686,7 @@ class Pass {
     put(placed + from, placedLength - from);
     put(" = ", 3);
     out = std::to_chars(out, buffer.data() + buffer.size(), value).ptr;
-    outcome_.hits.push_back({std::string(buffer.data(), out), row.hitKinds});
+    outcome_.hits.push_back({std::string(buffer.data(), out), kind.hitKinds});
   }
 
   const RunSettings& run_;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Exact rational arithmetic behind the candidate checks: 64-bit fractions

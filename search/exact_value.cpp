@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/exact_value.hpp"
 #include "search/exact_arithmetic.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/expression_evaluator.hpp"
 
 #include <fparser.hh>

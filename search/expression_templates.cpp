@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/expression_templates.hpp"
 
 #include <algorithm>

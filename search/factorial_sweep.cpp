@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/factorial_sweep.hpp"
 #include "search/factorials.hpp"
 
@@ -6,7 +7,7 @@
 
 namespace morvane {
 
-void SweepFactorials(PassState& pass, const CheckRow& row) {
+void SweepFactorials(PassState& pass, const HitLineKind& kind) {
   const int length = pass.length;
   // The marked text starts as the text the sweep found; each mask rewrites
   // only its slots, and the expansion writes the candidate into the working text.
@@ -15,7 +16,7 @@ void SweepFactorials(PassState& pass, const CheckRow& row) {
   for (std::uint32_t mask = 0; mask < pass.run.factorialMaskCount; ++mask) {
     ApplyFactorialMask(pass.marked.data(), slots, mask, pass.run.factorialSlotCount);
     ExpandMarkedSlots(pass.marked.data(), static_cast<std::uint8_t>(length), slots, pass.working);
-    CheckCandidate(pass, row);
+    CheckCandidate(pass, kind);
   }
 }
 

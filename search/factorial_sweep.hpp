@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "search/candidate_check.hpp"
@@ -6,7 +7,7 @@
 namespace morvane {
 
 // Checks the working text once for every factorial mask of the run, each with
-// its marks expanded, reporting with the given row.
-void SweepFactorials(PassState& pass, const CheckRow& row);
+// its marks expanded, reporting with the given kind.
+void SweepFactorials(PassState& pass, const HitLineKind& kind);
 
 }  // namespace morvane

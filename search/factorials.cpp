@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/factorials.hpp"
 
 #include <cstring>
@@ -73,36 +74,6 @@ int FactorialText(char* buffer, std::uint8_t n) {
   } while (product != 0);
   for (int i = 0; i < count; ++i) buffer[i] = reversed[count - 1 - i];
   return count;
-}
-
-std::uint8_t ExpandFactorials(const char* text, std::uint8_t length, TextBuffer& expanded) {
-  ExpandedText out(expanded);
-  int from = 0;  // everything before it is written
-  while (from < length) {
-    const auto* mark = static_cast<const char*>(std::memchr(text + from, '!', length - from));
-    if (mark == nullptr) {
-      out.Append(text + from, length - from);
-      break;
-    }
-    const int at = static_cast<int>(mark - text);
-    int start = at;
-    while (start > from && IsDigit(text[start - 1])) --start;
-    if (start == at) {  // a mark without a number stays as it is
-      out.Append(text + from, at + 1 - from);
-    } else {
-      out.Append(text + from, start - from);
-      out.AppendFactorial(NumberAt(text, start, at));
-    }
-    from = at + 1;
-  }
-  return out.length();
-}
-
-std::uint8_t ExpandFactorials(TextBuffer& text, std::uint8_t length) {
-  TextBuffer expanded;
-  const std::uint8_t newLength = ExpandFactorials(text.data(), length, expanded);
-  std::memcpy(text.data(), expanded.data(), newLength);
-  return newLength;
 }
 
 FactorialSlots FindFactorialSlots(const char* text, int length) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "search/text_buffer.hpp"
@@ -14,14 +15,6 @@ inline constexpr int kLargestFactorialArgument = 20;
 // their count. The buffer needs 20 bytes. Throws std::out_of_range above 20.
 int FactorialText(char* buffer, std::uint8_t n);
 
-// Replaces every number followed by "!" with the digits of its factorial; the
-// rest of the text moves with it. length counts the NUL; returns the new one.
-// Throws std::length_error if the result would not fit the buffer.
-std::uint8_t ExpandFactorials(TextBuffer& text, std::uint8_t length);
-
-// The same, writing the expanded text into expanded and leaving text as it is.
-std::uint8_t ExpandFactorials(const char* text, std::uint8_t length, TextBuffer& expanded);
-
 // The factorial slots 'f' of a text, from the left, with the number before each.
 struct FactorialSlots {
   int count = 0;
@@ -33,8 +26,11 @@ struct FactorialSlots {
 // Finds the 'f' in positions 0 to length - 1 (length at most kTextBufferSize).
 FactorialSlots FindFactorialSlots(const char* text, int length);
 
-// ExpandFactorials for a text whose only marks stand in the given slots, as
-// ApplyFactorialMask leaves them: the same result, without searching the text.
+// Writes text into expanded with every number whose slot holds "!" replaced
+// by the digits of its factorial; the rest of the text moves with it. The
+// text's only marks stand in the given slots, as ApplyFactorialMask leaves
+// them. length counts the NUL; returns the new one. Throws std::length_error
+// if the result would not fit the buffer.
 std::uint8_t ExpandMarkedSlots(const char* text, std::uint8_t length, const FactorialSlots& slots,
                                TextBuffer& expanded);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/placement_order.hpp"
 
 #include <array>

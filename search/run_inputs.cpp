@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/run_inputs.hpp"
 #include "platform/text_conversions.hpp"
 

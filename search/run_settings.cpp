@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/run_settings.hpp"
 #include "search/expression_templates.hpp"
 
@@ -18,17 +19,17 @@ std::int64_t SaturatedSum(std::int64_t a, std::int64_t b) {
   return a + b;
 }
 
-AcceptanceWindow Within(const AcceptanceWindow& window, const AcceptanceWindow& range) {
-  return {std::max(window.low, range.low), std::min(window.high, range.high)};
+ValueRange Within(const ValueRange& values, const ValueRange& bounds) {
+  return {std::max(values.low, bounds.low), std::min(values.high, bounds.high)};
 }
 
 }  // namespace
 
-AcceptanceWindow RunSettings::UpperWindow() const {
+ValueRange RunSettings::UpperRange() const {
   return Within({targetYear, SaturatedSum(targetYear, tolerance)}, wholeRange);
 }
 
-AcceptanceWindow RunSettings::LowerWindow() const {
+ValueRange RunSettings::LowerRange() const {
   return Within({SaturatedSum(targetYear, -tolerance), targetYear}, wholeRange);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "search/search_window.hpp"
@@ -10,7 +11,7 @@ namespace morvane {
 
 // Whole values from low to high, both ends included. 64-bit, since the
 // year plus the tolerance can pass the 32-bit range.
-struct AcceptanceWindow {
+struct ValueRange {
   std::int64_t low = 0;
   std::int64_t high = 0;
 
@@ -23,11 +24,11 @@ struct AcceptanceWindow {
 enum class Evaluator { Compiled, Parser };
 
 // Whole values the window's result list takes: the signed 32-bit range.
-inline constexpr AcceptanceWindow kWindowWholeRange{std::numeric_limits<std::int32_t>::min(),
-                                                    std::numeric_limits<std::int32_t>::max()};
+inline constexpr ValueRange kWindowWholeRange{std::numeric_limits<std::int32_t>::min(),
+                                              std::numeric_limits<std::int32_t>::max()};
 // Whole values the terminal search takes.
-inline constexpr AcceptanceWindow kFullWholeRange{std::numeric_limits<std::int64_t>::min(),
-                                                  std::numeric_limits<std::int64_t>::max()};
+inline constexpr ValueRange kFullWholeRange{std::numeric_limits<std::int64_t>::min(),
+                                            std::numeric_limits<std::int64_t>::max()};
 
 // The values a run fixes at its start and every pass reads.
 struct RunSettings {
@@ -39,7 +40,7 @@ struct RunSettings {
   std::uint32_t factorialMaskCount = 1;
   std::int64_t targetYear = 0;
   std::int64_t tolerance = 0;  // not negative
-  AcceptanceWindow wholeRange = kWindowWholeRange;  // a hit's value lies in it
+  ValueRange wholeRange = kWindowWholeRange;  // a hit's value lies in it
   OptionBoxes options;
   bool plainPass = false;          // no box checked
   bool factorialOnlyPass = false;  // only the factorial box checked
@@ -47,8 +48,8 @@ struct RunSettings {
 
   // Plain arrangements may lie up to the tolerance above the year, all
   // others up to the tolerance below it; either way inside the whole range.
-  AcceptanceWindow UpperWindow() const;
-  AcceptanceWindow LowerWindow() const;
+  ValueRange UpperRange() const;
+  ValueRange LowerRange() const;
 };
 
 // Loads the row's template and counts its slots. Throws std::out_of_range for

@@ -1,19 +1,17 @@
+// SPDX-License-Identifier: MIT
 #include "search/search_run.hpp"
-#include "platform/race_annotations.hpp"
+
 #include "platform/text_conversions.hpp"
+#include "search/ordered_pipeline.hpp"
 #include "search/run_inputs.hpp"
 #include "search/run_settings.hpp"
 #include "search/variant_pass.hpp"
 
 #include <tbb/info.h>
-#include <tbb/parallel_pipeline.h>
-#include <tbb/task_arena.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace morvane {
 namespace {
@@ -21,26 +19,6 @@ namespace {
 // Passes computed ahead per thread: enough to keep every thread busy while
 // the outcomes wait for their turn, few enough to keep memory small.
 constexpr unsigned kPassesInFlightPerThread = 4;
-
-// Hand-offs between the run's thread and the stages, wherever they run.
-const char kRunStarted = 0;
-const char kStageEnded = 0;
-
-// Takes over what the last holder of `handOff` did, and at the end of the
-// scope hands on to its next holder and to the run's thread.
-class StageHandOff {
- public:
-  explicit StageHandOff(const void* handOff) : handOff_(handOff) { HappensAfter(handOff_); }
-  ~StageHandOff() {
-    HappensBefore(handOff_);
-    HappensBefore(&kStageEnded);
-  }
-  StageHandOff(const StageHandOff&) = delete;
-  StageHandOff& operator=(const StageHandOff&) = delete;
-
- private:
-  const void* handOff_;
-};
 
 // Applies the outcomes of the passes to the window, in sign-code order.
 class OutcomeApplier {
@@ -125,58 +103,11 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator) 
   threadCount = std::clamp(threadCount, 1u,
                            static_cast<unsigned>(std::max(1, tbb::info::default_concurrency())));
   OutcomeApplier applier(window, run);
-  std::uint32_t nextSignCode = 0;
-  std::atomic<bool> stopped{false};
-
-  // The stages pass only sign codes; the outcome of a pass waits in the slot
-  // of its sign code. No more passes are in flight than there are slots, and
-  // they are consecutive, so no two share a slot.
-  const unsigned passesInFlight = threadCount * kPassesInFlightPerThread;
-  std::vector<PassOutcome> outcomes(passesInFlight);
-  const auto slotOf = [&](std::uint32_t signCode) -> PassOutcome& {
-    return outcomes[signCode % passesInFlight];
-  };
-
-  // Each stage marks what it takes over and what it hands on, since the
-  // scheduler's own hand-offs happen out of the thread sanitizer's sight.
-  // The run's start is taken over first, before a capture is read.
-  const auto nextPass = [&](tbb::flow_control& control) -> std::uint32_t {
-    HappensAfter(&kRunStarted);
-    const StageHandOff serial(&nextSignCode);
-    if (nextSignCode == run.signCodeCount || stopped.load()) {
-      control.stop();
-      return 0;
-    }
-    return nextSignCode++;
-  };
-  const auto runPass = [&](std::uint32_t signCode) {
-    HappensAfter(&kRunStarted);
-    PassOutcome& outcome = slotOf(signCode);
-    const StageHandOff slot(&outcome);
-    // Passes behind a stop are dropped unseen; skip their work.
-    if (!stopped.load()) outcome = VariantPass(run, signCode);
-    return signCode;
-  };
-  const auto applyPass = [&](std::uint32_t signCode) {
-    HappensAfter(&kRunStarted);
-    PassOutcome& outcome = slotOf(signCode);
-    const StageHandOff slot(&outcome);
-    const StageHandOff serial(&applier);
-    if (!stopped.load() && !applier.Apply(outcome)) stopped.store(true);
-    outcome = PassOutcome{};
-  };
-
-  using tbb::filter_mode;
-  const auto stages =
-      tbb::make_filter<void, std::uint32_t>(filter_mode::serial_in_order, nextPass) &
-      tbb::make_filter<std::uint32_t, std::uint32_t>(filter_mode::parallel, runPass) &
-      tbb::make_filter<std::uint32_t, void>(filter_mode::serial_in_order, applyPass);
-  tbb::task_arena arena(static_cast<int>(threadCount));
-  HappensBefore(&kRunStarted);
-  arena.execute([&] { tbb::parallel_pipeline(passesInFlight, stages); });
-  HappensAfter(&kStageEnded);
-
-  if (stopped.load()) return;
+  const bool completed = RunInOrder<PassOutcome>(
+      threadCount, threadCount * kPassesInFlightPerThread, run.signCodeCount,
+      [&run](std::uint32_t signCode) { return VariantPass(run, signCode); },
+      [&applier](const PassOutcome& outcome) { return applier.Apply(outcome); });
+  if (!completed) return;
   window.AppendLine(kClosingLine);
   window.EndRun();
 }

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,10 +10,10 @@ namespace morvane {
 
 // The four option boxes, taken once when a run begins.
 struct OptionBoxes {
-  bool onePair = false;     // One_Hook_Ch
-  bool twoPairs = false;    // Two_Hooks_Ch
-  bool threePairs = false;  // Three_Hooks_Ch
-  bool factorials = false;  // Use_Factorial_CB
+  bool onePair = false;
+  bool twoPairs = false;
+  bool threePairs = false;
+  bool factorials = false;
 
   bool anyBrackets() const { return onePair || twoPairs || threePairs; }
 };
@@ -26,10 +28,10 @@ struct ExactTarget {
 
 // What the window holds when a run begins.
 struct RunRequest {
-  int rowItem = -1;           // CB_Primer item index
-  std::string rowLabel;       // CB_Primer text, for the header line
-  std::string yearText;       // Year_Ed
-  std::string toleranceText;  // Razb_Ed
+  int rowItem = -1;           // the chosen item of the row list
+  std::string rowLabel;       // its label, for the header line
+  std::string yearText;       // the year's edit
+  std::string toleranceText;  // the tolerance's edit
   OptionBoxes options;
   // When set, the two texts are not read and nothing is written back.
   std::optional<ExactTarget> exactTarget;
@@ -37,15 +39,17 @@ struct RunRequest {
 
 // The counters that the run writes as decimal text.
 enum class Counter {
-  SignCombinations,       // Token_St
-  FactorialCombinations,  // Factorial_St
-  Candidates,             // ValCount
-  Placements,             // Hook_Count_St
-  OnePairHits,            // OnePair_ST
-  TwoPairHits,            // TwoPair_ST
-  ThreePairHits,          // Three_Pair_ST
-  FactorialHits,          // Fact_ST
+  SignCombinations,
+  FactorialCombinations,
+  Candidates,
+  Placements,
+  OnePairHits,
+  TwoPairHits,
+  ThreePairHits,
+  FactorialHits,
 };
+// How many counters there are: the last one, plus one.
+inline constexpr std::size_t kCounterCount = static_cast<std::size_t>(Counter::FactorialHits) + 1;
 
 // Everything the search does to the window, in the order the run does it.
 // The run calls these from one thread at a time, but not always the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/variant_pass.hpp"
 #include "search/bracket_sections.hpp"
 #include "search/candidate_check.hpp"
@@ -45,12 +46,12 @@ PassOutcome VariantPass(const RunSettings& run, std::uint32_t signCode,
   if (run.plainPass) {
     pass.outcome.placements = 1;
     BlankBracketMarkers(text, length);
-    CheckCandidate(pass, kPlainRow);
+    CheckCandidate(pass, kPlainLine);
   }
   if (run.factorialOnlyPass) {
     pass.outcome.placements = 1;
     BlankBracketMarkers(text, length);
-    SweepFactorials(pass, kFactorialOnlyRow);
+    SweepFactorials(pass, kFactorialOnlyLine);
   }
   if (run.options.onePair) OnePairSection(pass);
   if (run.options.twoPairs) TwoPairSection(pass);

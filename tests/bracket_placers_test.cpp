@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/bracket_placers.hpp"
 
 #include <gtest/gtest.h>
@@ -40,24 +41,22 @@ TEST(PlaceOnePair, PlacesAtTheFirstMarkersFromThePositionsAndWritesThemBack) {
   };
   for (const Case& c : cases) {
     std::string text = PlusTemplate(6);
-    std::uint8_t open = c.open, close = c.close;
-    EXPECT_EQ(PlaceOnePair(text.data(), static_cast<int>(text.size()) + 1, open, close), c.code)
+    BracketPositions positions{c.open, c.close, 7, 7, 7, 7};
+    const BracketMarkers markers = FindBracketMarkers(text.data(), static_cast<int>(text.size()));
+    EXPECT_EQ(PlaceOnePair(text.data(), markers, positions), c.code)
         << int{c.open} << "," << int{c.close};
     EXPECT_EQ(text, c.text);
-    EXPECT_EQ(open, c.openAfter);
-    EXPECT_EQ(close, c.closeAfter);
+    EXPECT_EQ(positions, (BracketPositions{c.openAfter, c.closeAfter, 7, 7, 7, 7}));
   }
 }
 
 TEST(PlaceThreePairs, NeverNestsOrSharesANumber) {
   std::string text = PlusTemplate(4);
-  std::uint8_t p[6] = {0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(PlaceThreePairs(text.data(), static_cast<int>(text.size()) + 1, p[0], p[1], p[2], p[3],
-                            p[4], p[5]),
-            6);
+  BracketPositions positions{};
+  const BracketMarkers markers = FindBracketMarkers(text.data(), static_cast<int>(text.size()));
+  EXPECT_EQ(PlaceThreePairs(text.data(), markers, positions), 6);
   EXPECT_EQ(text, "(6  +  5 ) + (4   +  3 ) + (2  + 1)");
-  const std::vector<int> written(p, p + 6);
-  EXPECT_EQ(written, (std::vector<int>{0, 9, 13, 23, 27, 34}));
+  EXPECT_EQ(positions, (BracketPositions{0, 9, 13, 23, 27, 34}));
 }
 
 // Every accepted placement of sign code 0 (all "+") is a hit for target 10 once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/candidate_check.hpp"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ TEST(ExpressionEvaluator, GivesNothingForAFailedEvaluation) {
   EXPECT_TRUE(NearWholeNumberIn(*seven, {7, 7}));
 }
 
-TEST(NearWholeNumberIn, ScreensOnlyValuesNearAWholeNumberInTheWindow) {
+TEST(NearWholeNumberIn, ScreensOnlyValuesNearAWholeNumberInTheRange) {
   EXPECT_TRUE(NearWholeNumberIn(10.0, {10, 10}));
   EXPECT_TRUE(NearWholeNumberIn(9.9999999999999982, {10, 10}));
   EXPECT_TRUE(NearWholeNumberIn(-3.0, {-5, 0}));
@@ -67,15 +68,15 @@ TEST(NearWholeNumberIn, ScreensOnlyValuesNearAWholeNumberInTheWindow) {
 }
 
 // Checks one text the way a section would.
-PassOutcome Check(const char* text, const CheckRow& row, std::int32_t year, std::int32_t tolerance,
-                  const char* marked = "") {
+PassOutcome Check(const char* text, const HitLineKind& kind, std::int32_t year,
+                  std::int32_t tolerance, const char* marked = "") {
   RunSettings run;
   run.targetYear = year;
   run.tolerance = tolerance;
   PassState pass(run);
   std::strcpy(pass.working.data(), text);
   std::strcpy(pass.marked.data(), marked);
-  CheckCandidate(pass, row);
+  CheckCandidate(pass, kind);
   return pass.outcome;
 }
 
@@ -83,45 +84,45 @@ TEST(CheckCandidate, WritesTheResultLineOfItsRow) {
   struct Case {
     const char* text;
     const char* marked;
-    CheckRow row;
+    HitLineKind kind;
     std::int32_t year, tolerance;
     const char* line;  // nullptr: no hit
   };
   const Case cases[] = {
-      {" 4  +  3   +  2  + 1 ", "", kPlainRow, 10, 0, " :  4  +  3   +  2  + 1  = 10"},
-      {"(24 -  6) /  2  + 1 ", "(4! -  3!) /  2  + 1 ", kOnePairFactorialRow, 10, 0,
+      {" 4  +  3   +  2  + 1 ", "", kPlainLine, 10, 0, " :  4  +  3   +  2  + 1  = 10"},
+      {"(24 -  6) /  2  + 1 ", "(4! -  3!) /  2  + 1 ", kOnePairFactorialLine, 10, 0,
        " !&1() : (4! -  3!) /  2  + 1  = (24 -  6) /  2  + 1  = 10"},
-      {"(6 / 5) * (4 + 6) - (2 * 1)", "", kThreePairRow, 10, 0,
+      {"(6 / 5) * (4 + 6) - (2 * 1)", "", kThreePairLine, 10, 0,
        " 3() : (6 / 5) * (4 + 6) - (2 * 1) = 10"},
-      {"(6 + 5 - 4) / 3 * (2 + 1)", "", kTwoPairRow, 7, 0, " 2() : (6 + 5 - 4) / 3 * (2 + 1) = 7"},
-      {" 4  -  3   *  2  * 1 ", "", kOnePairRow, 1, 5, "  1() :  4  -  3   *  2  * 1  = -2"},
-      {" 4  / (3   -  2  - 1)", "", kOnePairRow, 0, 0, nullptr},  // zero divisor
-      {"21 / 2", "", kOnePairRow, 10, 2, nullptr},                // 10.5
-      {"2147483647 + 1", "", kPlainRow, 2020, 2147483647, nullptr},
+      {"(6 + 5 - 4) / 3 * (2 + 1)", "", kTwoPairLine, 7, 0, " 2() : (6 + 5 - 4) / 3 * (2 + 1) = 7"},
+      {" 4  -  3   *  2  * 1 ", "", kOnePairLine, 1, 5, "  1() :  4  -  3   *  2  * 1  = -2"},
+      {" 4  / (3   -  2  - 1)", "", kOnePairLine, 0, 0, nullptr},  // zero divisor
+      {"21 / 2", "", kOnePairLine, 10, 2, nullptr},                // 10.5
+      {"2147483647 + 1", "", kPlainLine, 2020, 2147483647, nullptr},
       // Plain arrangements may lie above the year, the others below it.
-      {"11", "", kPlainRow, 10, 2, " : 11 = 11"},
-      {"11", "", kFactorialOnlyRow, 10, 2, nullptr},
-      {"8", "8", kFactorialOnlyRow, 10, 2, " ! : 8 = 8 = 8"},
-      {"8", "", kPlainRow, 10, 2, nullptr},
-      // The upper bound of a wide window passes the 32-bit range.
-      {"2147483647", "", kPlainRow, 2020, 2147483647, " : 2147483647 = 2147483647"},
+      {"11", "", kPlainLine, 10, 2, " : 11 = 11"},
+      {"11", "", kFactorialOnlyLine, 10, 2, nullptr},
+      {"8", "8", kFactorialOnlyLine, 10, 2, " ! : 8 = 8 = 8"},
+      {"8", "", kPlainLine, 10, 2, nullptr},
+      // The upper bound of a wide range passes the 32-bit range.
+      {"2147483647", "", kPlainLine, 2020, 2147483647, " : 2147483647 = 2147483647"},
       // The bracket cancels down to 9 / 812851200: the parser's value is 16.6
-      // too high and rounds past the window's edge, on which the exact value lies.
+      // too high and rounds past the range's edge, on which the exact value lies.
       {" 10  / (9   /  40320  /  7   /  6   /  120  /  4   -  3   +  2  + 1)",
-       " 10  / (9   /  8!  /  7   /  6   /  5!  /  4   -  3   +  2  + 1)", kOnePairFactorialRow,
+       " 10  / (9   /  8!  /  7   /  6   /  5!  /  4   -  3   +  2  + 1)", kOnePairFactorialLine,
        903168001, 82,
        " !&1() :  10  / (9   /  8!  /  7   /  6   /  5!  /  4   -  3   +  2  + 1) = "
        " 10  / (9   /  40320  /  7   /  6   /  120  /  4   -  3   +  2  + 1) = 903168000"},
   };
   for (const Case& c : cases) {
-    const PassOutcome outcome = Check(c.text, c.row, c.year, c.tolerance, c.marked);
+    const PassOutcome outcome = Check(c.text, c.kind, c.year, c.tolerance, c.marked);
     EXPECT_EQ(outcome.candidates, 1u) << c.text;
     if (c.line == nullptr) {
       EXPECT_TRUE(outcome.hits.empty()) << c.text;
     } else {
       ASSERT_EQ(outcome.hits.size(), 1u) << c.text;
       EXPECT_EQ(outcome.hits[0].text, c.line);
-      EXPECT_EQ(outcome.hits[0].kinds, c.row.hitKinds);
+      EXPECT_EQ(outcome.hits[0].kinds, c.kind.hitKinds);
     }
   }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/compiled_pass.hpp"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ class TextCollector : public CandidateObserver {
   std::vector<std::string> texts;
 };
 
-// The text of a placement on the all-"+" row, written independently of the
+// The text of a placement on the all-"+" kind, written independently of the
 // placers: "(" at the marker before its first number, ")" at the one after
 // its last, blanks at every other marker.
 std::string PlacedText(int item, const Placement& placement) {
@@ -96,7 +97,7 @@ struct Target {
   std::int64_t tolerance;
 };
 
-// Year 0 exactly; a window reaching below zero; one in which a large share of
+// Year 0 exactly; a range reaching below zero; one in which a large share of
 // candidates are hits; a small year.
 constexpr Target kTargets[] = {
     {"Zero", 0, 0}, {"Five20", 5, 20}, {"Y2020pm2020", 2020, 2020}, {"Ten", 10, 0}};

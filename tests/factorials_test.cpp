@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/factorials.hpp"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,12 @@
 
 #include "search/expression_templates.hpp"
 #include "search/variant_pass.hpp"
+#include "tests/support/factorial_expansion.hpp"
 
 namespace morvane {
 namespace {
+
+using test_support::ExpandFactorials;
 
 TextBuffer BufferOf(const std::string& text) {
   TextBuffer buffer{};

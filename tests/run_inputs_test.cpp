@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/run_inputs.hpp"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "platform/text_conversions.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+namespace morvane {
 namespace {
 
 struct Readable {
@@ -43,10 +45,5 @@ TEST(IntToStr, WritesPlainSignedDecimal) {
   EXPECT_EQ(IntToStr(31138512896LL), "31138512896");
 }
 
-TEST(FloatToStr, UsesFifteenSignificantDigits) {
-  EXPECT_EQ(FloatToStr(10.0), "10");
-  EXPECT_EQ(FloatToStr(6.9999999999999991), "7");
-  EXPECT_EQ(FloatToStr(-2.5), "-2.5");
-}
-
 }  // namespace
+}  // namespace morvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "main_form.hpp"
 
 #include "platform/application.hpp"
@@ -11,6 +12,10 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <stdexcept>
+
+namespace morvane {
 
 TMainForm* MainForm = nullptr;
 
@@ -30,26 +35,26 @@ constexpr int kCatchUpIntervalMs = 40;
 // milliseconds of the text widget's time.
 constexpr std::size_t kLinesPerTurn = 2000;
 
-TStaticText* CounterLabel(TMainForm& form, morvane::Counter counter) {
+TStaticText& CounterLabel(TMainForm& form, Counter counter) {
   switch (counter) {
-    case morvane::Counter::SignCombinations:
-      return form.Token_St;
-    case morvane::Counter::FactorialCombinations:
-      return form.Factorial_St;
-    case morvane::Counter::Candidates:
-      return form.ValCount;
-    case morvane::Counter::Placements:
-      return form.Hook_Count_St;
-    case morvane::Counter::OnePairHits:
-      return form.OnePair_ST;
-    case morvane::Counter::TwoPairHits:
-      return form.TwoPair_ST;
-    case morvane::Counter::ThreePairHits:
-      return form.Three_Pair_ST;
-    case morvane::Counter::FactorialHits:
-      return form.Fact_ST;
+    case Counter::SignCombinations:
+      return *form.Token_St;
+    case Counter::FactorialCombinations:
+      return *form.Factorial_St;
+    case Counter::Candidates:
+      return *form.ValCount;
+    case Counter::Placements:
+      return *form.Hook_Count_St;
+    case Counter::OnePairHits:
+      return *form.OnePair_ST;
+    case Counter::TwoPairHits:
+      return *form.TwoPair_ST;
+    case Counter::ThreePairHits:
+      return *form.Three_Pair_ST;
+    case Counter::FactorialHits:
+      return *form.Fact_ST;
   }
-  return nullptr;
+  throw std::out_of_range("no such counter");
 }
 
 }  // namespace
@@ -73,11 +78,11 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
   connect(StartButton, &QPushButton::clicked, this, [this] { StartButtonClick(StartButton); });
   connect(Memo, &TMemo::doubleClicked, this, [this] { MemoDblClick(Memo); });
   connect(CB_Primer, &QComboBox::currentIndexChanged, this, [this] { CB_PrimerChange(CB_Primer); });
-  catchUpTimer_.setSingleShot(true);
-  connect(&catchUpTimer_, &QTimer::timeout, this, [this] { CatchUpInSlices(); });
-  showTimer_.setSingleShot(true);
-  connect(&showTimer_, &QTimer::timeout, this, [this] { ShowUnshownLines(kLinesPerTurn); });
-  sinceCatchUp_.start();
+  CatchUpTimer.setSingleShot(true);
+  connect(&CatchUpTimer, &QTimer::timeout, this, [this] { CatchUpInSlices(); });
+  ShowTimer.setSingleShot(true);
+  connect(&ShowTimer, &QTimer::timeout, this, [this] { ShowUnshownLines(kLinesPerTurn); });
+  SinceCatchUp.start();
 
   FormCreate(this);
 }
@@ -86,10 +91,14 @@ TMainForm::~TMainForm() {
   FormDestroy(this);
   // A form destroyed without being closed still stops and waits for its
   // worker here, while its controls exist.
-  if (SearchThread) {
-    Running.store(false);
-    SearchThread.reset();
-  }
+  StopSearchThread();
+}
+
+void TMainForm::StopSearchThread() {
+  if (!SearchThread) return;
+  Running.store(false);
+  SearchThread->StopAndWait();
+  SearchThread.reset();
 }
 
 void TMainForm::PlaceOnScreen() {
@@ -112,10 +121,6 @@ void TMainForm::SetRunState(bool running) {
     Razb_Ed->setEnabled(false);
     for (TStaticText* label : {OnePair_ST, TwoPair_ST, Three_Pair_ST, Fact_ST})
       label->SetCaption("0");
-    const bool anyBrackets =
-        One_Hook_Ch->Checked() || Two_Hooks_Ch->Checked() || Three_Hooks_Ch->Checked();
-    FactorialOnlyPass = !anyBrackets && Use_Factorial_CB->Checked();
-    PlainPass = !anyBrackets && !Use_Factorial_CB->Checked();
   } else {
     for (TCheckBox* box : boxes) box->setEnabled(true);
     Year_Ed->setEnabled(true);
@@ -126,15 +131,11 @@ void TMainForm::SetRunState(bool running) {
 
 void TMainForm::ShowProgress() { PB->SetProgress(TotalVariants, EvaluatedShown); }
 
-void TMainForm::LimitMemo() {
-  if (static_cast<std::size_t>(Memo->LineCount()) > kListLineLimit) Memo->Clear();
-}
-
 void TMainForm::StartButtonClick(QObject*) {
   if (!Running.load()) {
     CatchUp();
     SetRunState(true);
-    startCount_.fetch_add(1);
+    StartClicks.fetch_add(1);
     StartLock->Acquire();
     Running.store(true);
     StartLock->Release();
@@ -145,7 +146,7 @@ void TMainForm::StartButtonClick(QObject*) {
     // only that pass's lines can follow the line, as they could when every
     // line was synchronised.
     Running.store(false);
-    pending_.AddLine(morvane::kInterruptionLine);
+    Pending.AddLine(kInterruptionLine);
     CatchUp();
     SetRunState(false);
   }
@@ -154,16 +155,16 @@ void TMainForm::StartButtonClick(QObject*) {
 void TMainForm::MemoDblClick(QObject*) {
   // Cleared in the stream of the search's lines, so that what the search
   // has sent but the list has not yet taken is dropped with the rest.
-  pending_.ClearList();
+  Pending.ClearList();
   CatchUp();
 }
 
 void TMainForm::CB_PrimerChange(QObject*) {
-  morvane::LoadTemplate(CB_Primer->ItemIndex(), TemplateText, TemplateLength);
+  LoadTemplate(CB_Primer->ItemIndex(), TemplateText, TemplateLength);
 }
 
 void TMainForm::FormCreate(QObject*) {
-  SearchThread = std::make_unique<vych_thread>(*this);
+  SearchThread = std::make_unique<vych_thread>(WorkerView);
   SearchThread->Start();
   StartLock = std::make_unique<TCriticalSection>();
   CB_Primer->SetItemIndex(1);
@@ -174,9 +175,8 @@ void TMainForm::FormCreate(QObject*) {
 void TMainForm::DoClose(TCloseAction& action) { FormClose(this, action); }
 
 void TMainForm::FormClose(QObject*, TCloseAction&) {
-  Running.store(false);
   // Waits for the pass under way while carrying out its window calls.
-  SearchThread.reset();
+  StopSearchThread();
   CatchUp();
 }
 
@@ -184,8 +184,8 @@ void TMainForm::FormDestroy(QObject*) {
   if (SearchThread) SearchThread->Terminate();
 }
 
-morvane::RunRequest TMainForm::BeginRun() {
-  morvane::RunRequest request;
+RunRequest TMainForm::BeginRun() {
+  RunRequest request;
   TThread::Synchronize([&] {
     CatchUp();
     request.rowItem = CB_Primer->ItemIndex();
@@ -196,7 +196,7 @@ morvane::RunRequest TMainForm::BeginRun() {
     request.options.twoPairs = Two_Hooks_Ch->Checked();
     request.options.threePairs = Three_Hooks_Ch->Checked();
     request.options.factorials = Use_Factorial_CB->Checked();
-    morvane::LoadTemplate(request.rowItem, TemplateText, TemplateLength);
+    LoadTemplate(request.rowItem, TemplateText, TemplateLength);
   });
   return request;
 }
@@ -215,13 +215,13 @@ void TMainForm::SetToleranceText(const std::string& text) {
   });
 }
 
-void TMainForm::SetCounter(morvane::Counter counter, std::int64_t value) {
+void TMainForm::SetCounter(Counter counter, std::int64_t value) {
   if (RunIsStale()) return;
-  if (pending_.SetCounter(counter, value)) WakeToCatchUp();
+  if (Pending.SetCounter(counter, value)) WakeToCatchUp();
 }
 
 void TMainForm::AppendLine(const std::string& line) {
-  const PendingWindowUpdates::Added added = pending_.AddLine(line);
+  const PendingWindowUpdates::Added added = Pending.AddLine(line);
   if (added.firstUpdate) WakeToCatchUp();
   // Lines of one pass stay until its hand-off: a pass with more hits than
   // the list holds makes the search wait rather than pile them up.
@@ -234,7 +234,7 @@ void TMainForm::ReportProgress(std::int64_t totalVariants, std::int64_t evaluate
   // The run tests its flag before it hands progress off, but a stop can
   // come between the test and this call: a stopped pass is not handed off.
   if (!Running.load() || RunIsStale()) return;
-  if (pending_.HandOff(totalVariants, evaluated)) WakeToCatchUp();
+  if (Pending.HandOff(totalVariants, evaluated)) WakeToCatchUp();
 }
 
 void TMainForm::EndRun() {
@@ -251,12 +251,12 @@ void TMainForm::WakeToCatchUp() {
 }
 
 void TMainForm::CatchUpSoon() {
-  if (catchUpTimer_.isActive()) return;
-  const qint64 wait = kCatchUpIntervalMs - sinceCatchUp_.elapsed();
+  if (CatchUpTimer.isActive()) return;
+  const qint64 wait = kCatchUpIntervalMs - SinceCatchUp.elapsed();
   if (wait <= 0) {
     CatchUpInSlices();
   } else {
-    catchUpTimer_.start(static_cast<int>(wait));
+    CatchUpTimer.start(static_cast<int>(wait));
   }
 }
 
@@ -267,35 +267,34 @@ void TMainForm::CatchUpInSlices() {
 
 void TMainForm::CatchUp() {
   TakeUpdates();
-  ShowUnshownLines(unshownLines_);
+  ShowUnshownLines(UnshownLines);
 }
 
 void TMainForm::TakeUpdates() {
-  sinceCatchUp_.start();
-  const std::size_t listLines = static_cast<std::size_t>(Memo->LineCount()) + unshownLines_;
-  WindowUpdates updates = pending_.Take(listLines);
+  SinceCatchUp.start();
+  const std::size_t listLines = static_cast<std::size_t>(Memo->LineCount()) + UnshownLines;
+  WindowUpdates updates = Pending.Take(listLines);
   // The line limit has been followed as the lines came: the batch holds
   // only what stays. Unshown lines that a clearing removes are never shown.
   if (updates.lines.clearFirst) {
     Memo->Clear();
-    unshown_.clear();
-    unshownFrom_ = 0;
-    unshownLines_ = 0;
+    Unshown.clear();
+    UnshownFrom = 0;
+    UnshownLines = 0;
   }
   if (updates.lines.lineCount > 0) {
-    if (unshownLines_ == 0) {
-      unshown_ = std::move(updates.lines.text);
-      unshownFrom_ = 0;
+    if (UnshownLines == 0) {
+      Unshown = std::move(updates.lines.text);
+      UnshownFrom = 0;
     } else {
-      unshown_ += '\n';
-      unshown_ += updates.lines.text;
+      Unshown += '\n';
+      Unshown += updates.lines.text;
     }
-    unshownLines_ += updates.lines.lineCount;
+    UnshownLines += updates.lines.lineCount;
   }
   for (std::size_t i = 0; i < updates.counters.size(); ++i) {
     if (!updates.counters[i]) continue;
-    CounterLabel(*this, static_cast<morvane::Counter>(i))
-        ->SetCaption(IntToStr(*updates.counters[i]));
+    CounterLabel(*this, static_cast<Counter>(i)).SetCaption(IntToStr(*updates.counters[i]));
   }
   if (updates.totalVariants) {
     TotalVariants = *updates.totalVariants;
@@ -305,22 +304,22 @@ void TMainForm::TakeUpdates() {
 }
 
 void TMainForm::ShowUnshownLines(std::size_t atMost) {
-  if (unshownLines_ == 0) return;
-  if (atMost >= unshownLines_) {
-    Memo->AppendLine(unshown_.substr(unshownFrom_));
-    unshown_.clear();
-    unshownFrom_ = 0;
-    unshownLines_ = 0;
-    showTimer_.stop();
+  if (UnshownLines == 0) return;
+  if (atMost >= UnshownLines) {
+    Memo->AppendLine(Unshown.substr(UnshownFrom));
+    Unshown.clear();
+    UnshownFrom = 0;
+    UnshownLines = 0;
+    ShowTimer.stop();
     return;
   }
-  std::size_t end = unshownFrom_;
-  for (std::size_t line = 0; line < atMost; ++line) end = unshown_.find('\n', end) + 1;
-  Memo->AppendLine(unshown_.substr(unshownFrom_, end - 1 - unshownFrom_));
-  unshownFrom_ = end;
-  unshownLines_ -= atMost;
+  std::size_t end = UnshownFrom;
+  for (std::size_t line = 0; line < atMost; ++line) end = Unshown.find('\n', end) + 1;
+  Memo->AppendLine(Unshown.substr(UnshownFrom, end - 1 - UnshownFrom));
+  UnshownFrom = end;
+  UnshownLines -= atMost;
   // The rest at the next turn, after what else the event loop has to do.
-  showTimer_.start(0);
+  ShowTimer.start(0);
 }
 
 void TMainForm::RunFailed(std::exception_ptr error) {
@@ -334,3 +333,5 @@ void TMainForm::RunFailed(std::exception_ptr error) {
     if (Application != nullptr) Application->ShowException(error);
   });
 }
+
+}  // namespace morvane

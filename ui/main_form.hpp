@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Data flow: the row list names a template; a start click turns the window
@@ -14,6 +15,7 @@
 #include "platform/form.hpp"
 #include "search/search_window.hpp"
 #include "search/text_buffer.hpp"
+#include "ui/run_host.hpp"
 #include "ui/window_updates.hpp"
 #include "ui_MainForm.h"
 
@@ -27,9 +29,11 @@
 #include <memory>
 #include <string>
 
+namespace morvane {
+
 class vych_thread;
 
-class TMainForm : public TForm, public Ui_TMainForm, public morvane::SearchWindow {
+class TMainForm : public TForm, public Ui_TMainForm, public SearchWindow {
  public:
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
@@ -37,7 +41,6 @@ class TMainForm : public TForm, public Ui_TMainForm, public morvane::SearchWindo
   // Window operations, on the window's thread.
   void SetRunState(bool running);
   void ShowProgress();
-  void LimitMemo();
 
   // Event handlers.
   void StartButtonClick(QObject* Sender);
@@ -55,32 +58,43 @@ class TMainForm : public TForm, public Ui_TMainForm, public morvane::SearchWindo
   std::int64_t TotalVariants = 0;
   std::int64_t EvaluatedShown = 0;
   std::uint16_t TemplateLength = 0;
-  morvane::TextBuffer TemplateText{};
-  // Derived from the boxes by the start click; the run derives its own
-  // from the boxes it takes in BeginRun.
-  bool FactorialOnlyPass = false;
-  bool PlainPass = false;
+  TextBuffer TemplateText{};
 
   // The window as the search sees it; callable from any thread.
-  morvane::RunRequest BeginRun() override;
+  RunRequest BeginRun() override;
   void SetYearText(const std::string& text) override;
   void SetToleranceText(const std::string& text) override;
-  void SetCounter(morvane::Counter counter, std::int64_t value) override;
+  void SetCounter(Counter counter, std::int64_t value) override;
   void AppendLine(const std::string& line) override;
   bool IsRunning() override;
   void ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) override;
   void EndRun() override;
 
-  // The worker begins a run for the latest start click (any thread).
-  void NoteRunStart() { runStart_.store(startCount_.load()); }
-  // An error escaped a run (window's thread): the window goes back to idle
-  // and the error box shows the error once the current call has returned.
-  void RunFailed(std::exception_ptr error);
-
  protected:
   void DoClose(TCloseAction& action) override;
 
  private:
+  // The window as the worker sees it. A member of its own rather than a base
+  // of the form: it is complete before the worker starts, while a class
+  // derived from the form is still being built around it.
+  class WorkerHost final : public RunHost {
+   public:
+    explicit WorkerHost(TMainForm& form) : form_(form) {}
+    bool RunWanted() const override { return form_.Running.load(); }
+    void NoteRunStart() override { form_.NoteRunStart(); }
+    SearchWindow& Window() override { return form_; }
+    void RunFailed(std::exception_ptr error) override { form_.RunFailed(error); }
+
+   private:
+    TMainForm& form_;
+  };
+
+  void NoteRunStart() { RunStartClick.store(StartClicks.load()); }
+  // The window goes back to idle; the error box shows the error once the
+  // current call has returned.
+  void RunFailed(std::exception_ptr error);
+  // Stops the worker and waits for it, carrying out its window calls meanwhile.
+  void StopSearchThread();
   void PlaceOnScreen();
   // Applies what the search has sent since the last time (window's thread).
   // Every handler catches up first, so it acts on the window as it would
@@ -98,20 +112,23 @@ class TMainForm : public TForm, public Ui_TMainForm, public morvane::SearchWindo
   void ShowUnshownLines(std::size_t atMost);
   // Whether a start click came after the one that the current run answers:
   // that run was stopped, and what it still sends must not undo the new start.
-  bool RunIsStale() const { return runStart_.load() != startCount_.load(); }
+  bool RunIsStale() const { return RunStartClick.load() != StartClicks.load(); }
 
-  PendingWindowUpdates pending_;
-  QTimer catchUpTimer_;
-  QElapsedTimer sinceCatchUp_;
-  // Lines taken for the list and not yet in it: unshown_ from unshownFrom_,
+  PendingWindowUpdates Pending;
+  QTimer CatchUpTimer;
+  QElapsedTimer SinceCatchUp;
+  // Lines taken for the list and not yet in it: Unshown from UnshownFrom,
   // one after another, each but the last ending in '\n'.
-  std::string unshown_;
-  std::size_t unshownFrom_ = 0;
-  std::size_t unshownLines_ = 0;
-  QTimer showTimer_;
-  std::atomic<std::uint64_t> startCount_{0};  // start clicks so far
-  std::atomic<std::uint64_t> runStart_{0};    // the start click of the current run
+  std::string Unshown;
+  std::size_t UnshownFrom = 0;
+  std::size_t UnshownLines = 0;
+  QTimer ShowTimer;
+  std::atomic<std::uint64_t> StartClicks{0};    // start clicks so far
+  std::atomic<std::uint64_t> RunStartClick{0};  // the start click of the current run
+  WorkerHost WorkerView{*this};
 };
 
 // The program's main window, set by the application when it creates it.
 extern TMainForm* MainForm;
+
+}  // namespace morvane

@@ -1,19 +1,22 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "platform/thread.hpp"
+#include "ui/run_host.hpp"
 
-class TMainForm;
+namespace morvane {
 
-// The search worker: polls the window's run flag every millisecond and
+// The search worker: polls its host's run flag every millisecond and
 // carries out one search run each time it finds the flag set.
 class vych_thread : public TThread {
  public:
-  explicit vych_thread(TMainForm& form);
-  ~vych_thread() override;
+  explicit vych_thread(RunHost& host) : host_(host) {}
 
  protected:
   void Execute() override;
 
  private:
-  TMainForm& form_;
+  RunHost& host_;
 };
+
+}  // namespace morvane

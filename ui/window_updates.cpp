@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "window_updates.hpp"
 
 #include <utility>
+
+namespace morvane {
 
 void ListLines::Add(const std::string& line) {
   if (pending_.lineCount > 0) pending_.text += '\n';
@@ -41,7 +44,7 @@ PendingWindowUpdates::Added PendingWindowUpdates::AddLine(const std::string& lin
   return {first, lines_.pendingLines()};
 }
 
-bool PendingWindowUpdates::SetCounter(morvane::Counter counter, std::int64_t value) {
+bool PendingWindowUpdates::SetCounter(Counter counter, std::int64_t value) {
   std::lock_guard lock(mutex_);
   const bool first = Empty();
   other_.counters[static_cast<std::size_t>(counter)] = value;
@@ -78,3 +81,5 @@ bool PendingWindowUpdates::Empty() const {
   }
   return true;
 }
+
+}  // namespace morvane

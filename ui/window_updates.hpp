@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "search/search_window.hpp"
@@ -8,6 +9,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+
+namespace morvane {
 
 // The result list is cleared at a hand-off that finds it holding more lines.
 inline constexpr std::size_t kListLineLimit = 10000;
@@ -49,7 +52,7 @@ class ListLines {
 // which is all that the window shows in the end.
 struct WindowUpdates {
   ListLines::Batch lines;
-  std::array<std::optional<std::int64_t>, 8> counters;  // indexed by Counter
+  std::array<std::optional<std::int64_t>, kCounterCount> counters;  // indexed by Counter
   std::optional<std::int64_t> totalVariants;
   std::optional<std::int64_t> evaluated;
 };
@@ -65,7 +68,7 @@ class PendingWindowUpdates {
 
   // Each returns whether this is the first update since the last Take.
   Added AddLine(const std::string& line);
-  bool SetCounter(morvane::Counter counter, std::int64_t value);
+  bool SetCounter(Counter counter, std::int64_t value);
   bool HandOff(std::int64_t totalVariants, std::int64_t evaluated);
   bool ClearList();
 
@@ -78,3 +81,5 @@ class PendingWindowUpdates {
   ListLines lines_;
   WindowUpdates other_;  // counters and progress; its lines stay empty
 };
+
+}  // namespace morvane

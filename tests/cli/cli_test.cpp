@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the real morvane-search and reads its two output streams apart.
 
 #include "child_process.hpp"

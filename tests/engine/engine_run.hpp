@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include "recording_window.hpp"
 #include "search/search_run.hpp"
+#include "tests/support/recording_window.hpp"
+#include "tests/support/run_requests.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,30 @@
 #include <vector>
 
 namespace morvane::engine_test {
+
+using test_support::CounterEvent;
+using test_support::CounterName;
+using test_support::kBeginEvent;
+using test_support::kEndEvent;
+using test_support::LineEvent;
+using test_support::MakeRequest;
+using test_support::ProgressEvent;
+using test_support::RecordingWindow;
+using test_support::RunningEvent;
+
+// The fixed texts of the result list.
+inline const char* kClosingText = "Поиск решений завершён.";
+inline const char* kHeaderTail = " Поехали! ";
+
+// The row N..1 as the row list shows it: "4 ? 3 ? 2 ? 1".
+inline std::string RowLabelFor(int item) {
+  std::string label;
+  for (int n = 10 - item; n >= 1; --n) {
+    label += std::to_string(n);
+    if (n > 1) label += " ? ";
+  }
+  return label;
+}
 
 inline constexpr unsigned kManyThreads = 8;
 

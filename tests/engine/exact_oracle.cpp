@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "exact_oracle.hpp"
 
-#include "recording_window.hpp"
+#include "engine_run.hpp"
 
 #include <cctype>
 #include <cstdlib>
@@ -296,7 +297,7 @@ class RunPredictor {
     prediction_.events.push_back(CounterEvent(counter, value));
   }
 
-  void Check(const Candidate& text, const char* tag, bool showMarked, bool upperWindow,
+  void Check(const Candidate& text, const char* tag, bool showMarked, bool upperRange,
              std::vector<Counter> counters) {
     ++prediction_.candidates;
     const std::optional<Fraction> value = ExactValue(text.expanded);
@@ -306,8 +307,8 @@ class RunPredictor {
         v > std::numeric_limits<std::int32_t>::max()) {
       return;
     }
-    const std::int64_t low = upperWindow ? input_.target : input_.target - input_.tolerance;
-    const std::int64_t high = upperWindow ? input_.target + input_.tolerance : input_.target;
+    const std::int64_t low = upperRange ? input_.target : input_.target - input_.tolerance;
+    const std::int64_t high = upperRange ? input_.target + input_.tolerance : input_.target;
     if (v < low || v > high) return;
 
     std::string line = tag;

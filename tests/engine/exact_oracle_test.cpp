@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs against a second, independent reading of the search: every
 // candidate text built by hand, every value exact.
 
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Engine, AgainstOracle, ::testing::ValuesIn(OracleCases(
                          [](const auto& info) { return info.param.name; });
 
 // The negative window only means something if it holds negative hits.
-TEST(EngineOracle, NegativeWindowHoldsNegativeHits) {
+TEST(EngineOracle, NegativeRangeHoldsNegativeHits) {
   const Prediction expected = PredictRun({.firstNumber = 4,
                                           .boxes = {.onePair = true, .factorials = true},
                                           .target = 2,

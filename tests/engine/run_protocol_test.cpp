@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a run tells the window besides its hits: the header, the counters,
 // corrected inputs, and how it ends or stops.
 

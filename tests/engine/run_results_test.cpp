@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs of small rows, checked against hits worked out by hand.
 
 #include "engine_run.hpp"
@@ -232,24 +233,24 @@ INSTANTIATE_TEST_SUITE_P(Engine, WorkedRun, ::testing::ValuesIn(kWorkedCases),
 
 // The plain arrangement may lie above the year, every other kind only below.
 // The row of five reaches every value of both windows.
-struct WindowCase {
+struct RangeCase {
   const char* name;
   OptionBoxes boxes;
   std::set<std::int64_t> values;
 };
 
-void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
 
-const WindowCase kWindowCases[] = {
+const RangeCase kRangeCases[] = {
     {"Plain", kPlain, {10, 11, 12}},
     {"FactorialsOnly", kFactorials, {8, 9, 10}},
     {"OnePair", kOnePair, {8, 9, 10}},
     {"OnePairFactorials", kOnePairFactorials, {8, 9, 10}},
 };
 
-class AcceptanceWindow : public ::testing::TestWithParam<WindowCase> {};
+class ValueRange : public ::testing::TestWithParam<RangeCase> {};
 
-TEST_P(AcceptanceWindow, Year10Tolerance2) {
+TEST_P(ValueRange, Year10Tolerance2) {
   const auto window = RunRecorded(MakeRequest(5, "10", "2", GetParam().boxes));
   std::set<std::int64_t> values;
   for (const std::string& line : window->HitLines()) {
@@ -258,7 +259,7 @@ TEST_P(AcceptanceWindow, Year10Tolerance2) {
   EXPECT_EQ(values, GetParam().values);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engine, AcceptanceWindow, ::testing::ValuesIn(kWindowCases),
+INSTANTIATE_TEST_SUITE_P(Engine, ValueRange, ::testing::ValuesIn(kRangeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window must see the same run whatever the number of threads.
 
 #include "engine_run.hpp"

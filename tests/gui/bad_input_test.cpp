@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bad text in the year and tolerance edits, through the real window: the
 // run corrects the edit as the reading rules say and runs for the corrected
 // value; the other edit, the boxes, the row and the lines already in the
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+namespace morvane {
 namespace {
 
 using gui_test::MemoLines;
@@ -45,11 +47,9 @@ TEST_P(BadInputTest, EditIsCorrectedAndNothingElseChanges) {
   WindowInputs inputs{6, year ? c.text : "10", year ? "2" : c.text, {true, false, false, true}};
   const std::vector<std::string> earlier = {"an earlier line", "another one"};
 
-  gui_test::RecordingWindow engine({inputs.rowItem, std::string(morvane::RowLabel(inputs.rowItem)),
-                                    inputs.year, inputs.tolerance, inputs.boxes, std::nullopt});
-  gui_test::RecordRun(engine);
+  const auto engine = gui_test::RecordRun(inputs);
   std::vector<std::string> expected = earlier;
-  expected.insert(expected.end(), engine.lines.begin(), engine.lines.end());
+  expected.insert(expected.end(), engine->Lines().begin(), engine->Lines().end());
 
   TMainForm form;
   form.show();
@@ -136,3 +136,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
+}  // namespace morvane

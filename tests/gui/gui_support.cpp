@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "gui_support.hpp"
 
 #include "platform/application.hpp"
 #include "search/expression_templates.hpp"
 #include "search/search_run.hpp"
+#include "tests/support/run_requests.hpp"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,7 +13,7 @@
 
 #include <thread>
 
-namespace gui_test {
+namespace morvane::gui_test {
 namespace {
 
 // One application object for every test of the executable, on the real
@@ -93,8 +95,11 @@ void EnterInputs(TMainForm& form, const WindowInputs& inputs) {
   form.Use_Factorial_CB->setChecked(inputs.boxes.factorials);
 }
 
-void RecordRun(RecordingWindow& window) {
-  morvane::RunSearch(window, std::max(1u, std::thread::hardware_concurrency()));
+std::unique_ptr<RecordingWindow> RecordRun(const WindowInputs& inputs) {
+  auto window = std::make_unique<RecordingWindow>(morvane::test_support::MakeRequest(
+      inputs.rowItem, inputs.year, inputs.tolerance, inputs.boxes));
+  morvane::RunSearch(*window, std::max(1u, std::thread::hardware_concurrency()));
+  return window;
 }
 
-}  // namespace gui_test
+}  // namespace morvane::gui_test

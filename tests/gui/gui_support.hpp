@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "search/search_window.hpp"
+#include "tests/support/recording_window.hpp"
 #include "ui/main_form.hpp"
 
 #include <QString>
@@ -9,10 +11,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-namespace gui_test {
+namespace morvane::gui_test {
 
 inline constexpr const char* kTitle = "Morvane New Year Demo";
 inline constexpr const char* kIdleCaption = "Запуск перебора вариантов";
@@ -42,49 +45,9 @@ struct WindowInputs {
 };
 void EnterInputs(TMainForm& form, const WindowInputs& inputs);
 
-// A window for the engine alone: answers BeginRun from fixed inputs and
-// writes down what the run sends it.
-class RecordingWindow : public morvane::SearchWindow {
- public:
-  struct Event {
-    enum Kind { kLine, kProgress } kind;
-    std::string line;
-  };
+// The engine's own run for the inputs that the window would send, on a
+// recording window, with as many threads as the window's worker uses.
+using morvane::test_support::RecordingWindow;
+std::unique_ptr<RecordingWindow> RecordRun(const WindowInputs& inputs);
 
-  explicit RecordingWindow(morvane::RunRequest request) : request_(std::move(request)) {}
-
-  morvane::RunRequest BeginRun() override { return request_; }
-  void SetYearText(const std::string& text) override { yearText = text; }
-  void SetToleranceText(const std::string& text) override { toleranceText = text; }
-  void SetCounter(morvane::Counter counter, std::int64_t value) override {
-    counters[counter] = value;
-  }
-  void AppendLine(const std::string& line) override {
-    lines.push_back(line);
-    events.push_back({Event::kLine, line});
-  }
-  bool IsRunning() override { return true; }
-  void ReportProgress(std::int64_t total, std::int64_t evaluated) override {
-    lastTotal = total;
-    lastEvaluated = evaluated;
-    events.push_back({Event::kProgress, {}});
-  }
-  void EndRun() override { ended = true; }
-
-  std::vector<std::string> lines;
-  std::vector<Event> events;
-  std::map<morvane::Counter, std::int64_t> counters;
-  std::string yearText;
-  std::string toleranceText;
-  std::int64_t lastTotal = -1;
-  std::int64_t lastEvaluated = -1;
-  bool ended = false;
-
- private:
-  morvane::RunRequest request_;
-};
-
-// The engine's own run for the inputs that the window would send.
-void RecordRun(RecordingWindow& window);
-
-}  // namespace gui_test
+}  // namespace morvane::gui_test

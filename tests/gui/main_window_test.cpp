@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window on its own: start-up state, layout, run states, the result list.
 
 #include "gui_support.hpp"
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+namespace morvane {
 namespace {
 
 using gui_test::kIdleCaption;
@@ -155,25 +157,9 @@ TEST_F(MainWindowTest, TabMovesThroughTheControlsInTheirOrder) {
   EXPECT_EQ(order, expected);
 }
 
-struct PassFlagCase {
-  const char* name;
-  morvane::OptionBoxes boxes;
-  bool plainPass;
-  bool factorialOnlyPass;
-};
-
-class PassFlagTest : public MainWindowTest, public ::testing::WithParamInterface<PassFlagCase> {};
-
-TEST_P(PassFlagTest, RunningStateDerivesThePassFlagsAndDisablesTheInputs) {
-  const PassFlagCase& c = GetParam();
-  gui_test::EnterInputs(form(), {1, "2020", "0", c.boxes});
-  // Flags left over from an earlier start must not survive.
-  form().PlainPass = !c.plainPass;
-  form().FactorialOnlyPass = !c.factorialOnlyPass;
-
+TEST_F(MainWindowTest, RunningStateDisablesTheInputs) {
+  gui_test::EnterInputs(form(), {1, "2020", "0", {true, false, false, true}});
   form().SetRunState(true);
-  EXPECT_EQ(form().PlainPass, c.plainPass);
-  EXPECT_EQ(form().FactorialOnlyPass, c.factorialOnlyPass);
   EXPECT_EQ(form().StartButton->Caption(), kRunningCaption);
   const std::vector<QWidget*> switched = {form().One_Hook_Ch,    form().Two_Hooks_Ch,
                                           form().Three_Hooks_Ch, form().Use_Factorial_CB,
@@ -189,36 +175,7 @@ TEST_P(PassFlagTest, RunningStateDerivesThePassFlagsAndDisablesTheInputs) {
   EXPECT_EQ(form().StartButton->Caption(), kIdleCaption);
   for (QWidget* control : switched)
     EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
-  // Leaving the running state keeps the flags.
-  EXPECT_EQ(form().PlainPass, c.plainPass);
-  EXPECT_EQ(form().FactorialOnlyPass, c.factorialOnlyPass);
   EXPECT_FALSE(form().Running.load());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, PassFlagTest,
-    ::testing::Values(PassFlagCase{"none", {false, false, false, false}, true, false},
-                      PassFlagCase{"factorials", {false, false, false, true}, false, true},
-                      PassFlagCase{"one_pair", {true, false, false, false}, false, false},
-                      PassFlagCase{"two_pairs", {false, true, false, false}, false, false},
-                      PassFlagCase{"three_pairs", {false, false, true, false}, false, false},
-                      PassFlagCase{
-                          "two_pairs_factorials", {false, true, false, true}, false, false},
-                      PassFlagCase{"all", {true, true, true, true}, false, false}),
-    [](const ::testing::TestParamInfo<PassFlagCase>& info) { return info.param.name; });
-
-TEST_F(MainWindowTest, LimitMemoEmptiesTheListOnlyPastTenThousandLines) {
-  QStringList lines;
-  for (int i = 1; i <= 10000; ++i) lines << QString::number(i);
-  form().Memo->setPlainText(lines.join(QLatin1Char('\n')));
-  ASSERT_EQ(form().Memo->LineCount(), 10000);
-  form().LimitMemo();
-  EXPECT_EQ(form().Memo->LineCount(), 10000);
-
-  form().Memo->AppendLine("10001");
-  ASSERT_EQ(form().Memo->LineCount(), 10001);
-  form().LimitMemo();
-  EXPECT_EQ(form().Memo->LineCount(), 0);
 }
 
 TEST_F(MainWindowTest, ProgressBarScalesTotalsPastItsRange) {
@@ -263,3 +220,4 @@ TEST_F(MainWindowTest, StopClickAppendsTheInterruptionLineAndTurnsIdle) {
 }
 
 }  // namespace
+}  // namespace morvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform layer beneath the window: threads and their synchronised
 // calls, calls posted to the main thread, the application object and its
 // error box.
@@ -23,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+namespace morvane {
 namespace {
 
 using gui_test::ProcessEventsUntil;
@@ -33,10 +35,6 @@ class SyncingThread : public TThread {
  public:
   SyncingThread(int helpers, std::atomic<int>& ranOnMain, std::atomic<int>& ranElsewhere)
       : helpers_(helpers), ranOnMain_(ranOnMain), ranElsewhere_(ranElsewhere) {}
-  ~SyncingThread() override {
-    Terminate();
-    WaitFor();
-  }
 
   std::atomic<int> issued{0};
 
@@ -64,10 +62,6 @@ class SyncingThread : public TThread {
 
 TEST(ThreadTest, CreatedSuspendedRunsOnlyAfterStart) {
   struct Flagging : TThread {
-    ~Flagging() override {
-      Terminate();
-      WaitFor();
-    }
     void Execute() override { ran.store(true); }
     std::atomic<bool> ran{false};
   } thread;
@@ -77,6 +71,26 @@ TEST(ThreadTest, CreatedSuspendedRunsOnlyAfterStart) {
   thread.WaitFor();
   EXPECT_TRUE(thread.ran.load());
   EXPECT_THROW(thread.Start(), std::logic_error);
+}
+
+// Its members would be gone while Execute still ran: the owner must stop it.
+TEST(ThreadDeathTest, DestroyingAThreadThatStillRunsAborts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Spinning : TThread {
+    void Execute() override {
+      while (!Terminated()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  EXPECT_DEATH(
+      {
+        Spinning thread;
+        thread.Start();
+      },
+      "");
+  // Stopped by its owner, the same thread goes quietly.
+  Spinning thread;
+  thread.Start();
+  thread.StopAndWait();
 }
 
 TEST(ThreadTest, SynchronisedCallsFromManyThreadsRunOnTheMainThread) {
@@ -111,13 +125,9 @@ TEST(ThreadTest, DestroyingWhileCallsAreQueuedCarriesThemOutAndNeverDeadlocks) {
 
 TEST(ThreadTest, ErrorInASynchronisedCallIsThrownInTheCaller) {
   struct Failing : TThread {
-    ~Failing() override {
-      Terminate();
-      WaitFor();
-    }
     void Execute() override {
       try {
-        Synchronize([] { throw EConvertError("'x' is not a valid integer value"); });
+        Synchronize([] { throw EConvertError("bad text"); });
       } catch (const EConvertError& error) {
         caught = error.what();
       }
@@ -127,7 +137,7 @@ TEST(ThreadTest, ErrorInASynchronisedCallIsThrownInTheCaller) {
   } thread;
   thread.Start();
   thread.WaitFor();
-  EXPECT_EQ(thread.caught, "'x' is not a valid integer value");
+  EXPECT_EQ(thread.caught, "bad text");
   ASSERT_TRUE(thread.FatalException());
   EXPECT_EQ(ExceptionMessage(thread.FatalException()), "escapes Execute");
 }
@@ -211,3 +221,4 @@ TEST(ApplicationTest, RunEndsWhenTheMainFormIsClosedDuringARun) {
 }
 
 }  // namespace
+}  // namespace morvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stop and close at any moment: runs started through the real window and
 // stopped or closed after random delays, many times. Every repetition must
 // end (a watchdog aborts on a hang), leave the window idle, and leave in the
@@ -5,7 +6,6 @@
 // engine's order. Set MORVANE_STRESS_SEED to replay a failing sequence.
 
 #include "gui_support.hpp"
-#include "search/expression_templates.hpp"
 #include "search/search_run.hpp"
 #include "ui/main_form.hpp"
 
@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+namespace morvane {
 namespace {
 
 using gui_test::MemoLines;
@@ -89,20 +90,33 @@ class Watchdog {
 };
 
 // The engine's own run for the same inputs, pass by pass.
-class PassLog : public morvane::SearchWindow {
- public:
+struct PassLog {
   struct Pass {
     std::vector<std::string> lines;
     std::map<Counter, std::int64_t> counters;  // every counter set so far
   };
 
   explicit PassLog(const WindowInputs& inputs) {
-    request_.rowItem = inputs.rowItem;
-    request_.rowLabel = std::string(morvane::RowLabel(inputs.rowItem));
-    request_.yearText = inputs.year;
-    request_.toleranceText = inputs.tolerance;
-    request_.options = inputs.boxes;
-    morvane::RunSearch(*this, std::max(1u, std::thread::hardware_concurrency()));
+    const auto engine = gui_test::RecordRun(inputs);
+    Pass current;
+    for (const auto& call : engine->Calls()) {
+      using Call = gui_test::RecordingWindow::Call;
+      if (call.kind == Call::kCounter) {
+        current.counters[call.counter] = call.value;
+      } else if (call.kind == Call::kLine) {
+        if (header.empty()) {
+          header = call.text;
+          beginCounters = current.counters;
+        } else if (call.text == morvane::kClosingLine) {
+          closed = true;
+        } else {
+          current.lines.push_back(call.text);
+        }
+      } else if (call.kind == Call::kProgress) {
+        passes.push_back(current);
+        current.lines.clear();
+      }
+    }
     for (std::size_t p = 0; p < passes.size(); ++p) {
       for (const std::string& line : passes[p].lines) {
         hitLines.push_back(line);
@@ -110,29 +124,6 @@ class PassLog : public morvane::SearchWindow {
       }
     }
   }
-
-  morvane::RunRequest BeginRun() override { return request_; }
-  void SetYearText(const std::string&) override {}
-  void SetToleranceText(const std::string&) override {}
-  void SetCounter(Counter counter, std::int64_t value) override {
-    current_.counters[counter] = value;
-  }
-  void AppendLine(const std::string& line) override {
-    if (header.empty()) {
-      header = line;
-      beginCounters = current_.counters;
-    } else if (line == morvane::kClosingLine) {
-      closed = true;
-    } else {
-      current_.lines.push_back(line);
-    }
-  }
-  bool IsRunning() override { return true; }
-  void ReportProgress(std::int64_t, std::int64_t) override {
-    passes.push_back(current_);
-    current_.lines.clear();
-  }
-  void EndRun() override {}
 
   // Hit lines of passes 0..count-1.
   std::size_t LinesOfPasses(std::size_t count) const {
@@ -146,10 +137,6 @@ class PassLog : public morvane::SearchWindow {
   std::vector<std::string> hitLines;  // every hit line, in order
   std::vector<std::size_t> passOfLine;
   bool closed = false;
-
- private:
-  morvane::RunRequest request_;
-  Pass current_;
 };
 
 // One run's lines as the list shows them, interruption lines left out.
@@ -391,3 +378,4 @@ TEST_F(StopCloseStressTest, StartAndStopAgainAndAgainInOneWindow) {
 }
 
 }  // namespace
+}  // namespace morvane

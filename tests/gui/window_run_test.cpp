@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs through the window: the real engine on the real worker, with
 // every window call carried out on the window's thread.
 
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+namespace morvane {
 namespace {
 
 using gui_test::MemoLines;
@@ -53,24 +55,19 @@ class WholeRunTest : public ::testing::TestWithParam<WholeRunCase> {};
 TEST_P(WholeRunTest, WindowShowsExactlyWhatTheEngineProduces) {
   const WholeRunCase& c = GetParam();
 
-  morvane::RunRequest request;
-  request.rowItem = c.inputs.rowItem;
-  request.rowLabel = std::string(morvane::RowLabel(c.inputs.rowItem));
-  request.yearText = c.inputs.year;
-  request.toleranceText = c.inputs.tolerance;
-  request.options = c.inputs.boxes;
-  gui_test::RecordingWindow engine(request);
-  gui_test::RecordRun(engine);
-  ASSERT_TRUE(engine.ended);
-  ASSERT_FALSE(engine.lines.empty());
+  const auto recorded = gui_test::RecordRun(c.inputs);
+  const gui_test::RecordingWindow& engine = *recorded;
+  ASSERT_TRUE(engine.Ended());
+  ASSERT_FALSE(engine.Lines().empty());
+  ASSERT_FALSE(engine.Progress().empty());
 
   // What the list holds at the end: the engine's lines, with the list
   // emptied at every hand-off that finds more than 10000 lines.
   std::vector<std::string> expectedLines(static_cast<std::size_t>(c.prefilledLines), "filler");
-  for (const auto& event : engine.events) {
-    if (event.kind == gui_test::RecordingWindow::Event::kLine)
-      expectedLines.push_back(event.line);
-    else if (expectedLines.size() > 10000)
+  for (const auto& call : engine.Calls()) {
+    if (call.kind == gui_test::RecordingWindow::Call::kLine)
+      expectedLines.push_back(call.text);
+    else if (call.kind == gui_test::RecordingWindow::Call::kProgress && expectedLines.size() > 10000)
       expectedLines.clear();
   }
 
@@ -89,17 +86,15 @@ TEST_P(WholeRunTest, WindowShowsExactlyWhatTheEngineProduces) {
   EXPECT_TRUE(WindowIsIdle(form));
   const auto counters = gui_test::CounterTexts(form);
   for (const auto& [counter, text] : counters) {
-    const auto recorded = engine.counters.find(counter);
-    const std::string expected =
-        recorded == engine.counters.end() ? "0" : std::to_string(recorded->second);
-    EXPECT_EQ(text, expected) << "counter " << static_cast<int>(counter);
+    EXPECT_EQ(text, std::to_string(engine.LastCounter(counter).value_or(0)))
+        << "counter " << static_cast<int>(counter);
   }
-  EXPECT_EQ(form.Year_Ed->Text(), engine.yearText.empty() ? c.inputs.year : engine.yearText);
-  EXPECT_EQ(form.Razb_Ed->Text(),
-            engine.toleranceText.empty() ? c.inputs.tolerance : engine.toleranceText);
-  EXPECT_EQ(form.TotalVariants, engine.lastTotal);
-  EXPECT_EQ(form.EvaluatedShown, engine.lastEvaluated);
-  EXPECT_EQ(form.PB->value(), engine.lastTotal == 0 ? 0 : engine.lastEvaluated);
+  EXPECT_EQ(form.Year_Ed->Text(), engine.YearText().value_or(c.inputs.year));
+  EXPECT_EQ(form.Razb_Ed->Text(), engine.ToleranceText().value_or(c.inputs.tolerance));
+  const auto [lastEvaluated, lastTotal] = engine.Progress().back();
+  EXPECT_EQ(form.TotalVariants, lastTotal);
+  EXPECT_EQ(form.EvaluatedShown, lastEvaluated);
+  EXPECT_EQ(form.PB->value(), lastTotal == 0 ? 0 : lastEvaluated);
   // The run loaded the row's template into the window's copy as well.
   EXPECT_EQ(std::string(form.TemplateText.data()),
             std::string(morvane::ExpressionTemplate(c.inputs.rowItem)));
@@ -160,23 +155,17 @@ class ActingForm : public TMainForm {
 TEST_P(ActionAmidARunTest, ListEndsAsOneUpdatePerPassLeavesIt) {
   const ActionCase& c = GetParam();
   const WindowInputs inputs{4, "2020", "2020", {true, true, true, true}};
-  morvane::RunRequest request;
-  request.rowItem = inputs.rowItem;
-  request.rowLabel = std::string(morvane::RowLabel(inputs.rowItem));
-  request.yearText = inputs.year;
-  request.toleranceText = inputs.tolerance;
-  request.options = inputs.boxes;
-  gui_test::RecordingWindow engine(request);
-  gui_test::RecordRun(engine);
-  ASSERT_GT(engine.lines.size(), c.atLine + 20000) << "the list must be emptied after the action";
+  const auto recorded = gui_test::RecordRun(inputs);
+  const gui_test::RecordingWindow& engine = *recorded;
+  ASSERT_GT(engine.Lines().size(), c.atLine + 20000) << "the list must be emptied after the action";
 
   // A stop lets the pass under way finish and hands it off no more; a
   // double click empties the list and the run goes on.
   std::vector<std::string> expected;
   std::size_t lines = 0;
   bool stopped = false;
-  for (const auto& event : engine.events) {
-    if (event.kind == gui_test::RecordingWindow::Event::kLine) {
+  for (const auto& call : engine.Calls()) {
+    if (call.kind == gui_test::RecordingWindow::Call::kLine) {
       if (++lines == c.atLine) {
         if (c.stop) {
           expected.push_back(morvane::kInterruptionLine);
@@ -185,7 +174,9 @@ TEST_P(ActionAmidARunTest, ListEndsAsOneUpdatePerPassLeavesIt) {
           expected.clear();
         }
       }
-      expected.push_back(event.line);
+      expected.push_back(call.text);
+    } else if (call.kind != gui_test::RecordingWindow::Call::kProgress) {
+      continue;
     } else if (stopped) {
       break;
     } else if (expected.size() > 10000) {
@@ -413,3 +404,4 @@ TEST(WindowErrorTest, ErrorEscapingARunIsShownAndTheWorkerStaysReady) {
 }
 
 }  // namespace
+}  // namespace morvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's pending updates on their own, without widgets: how the line
 // limit is followed as lines arrive, and what the window is woken for.
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+namespace morvane {
 namespace {
 
 struct Step {
@@ -164,3 +166,4 @@ TEST(PendingWindowUpdatesTest, WakesForTheFirstUpdateAfterEachTakeAndKeepsLastVa
 }
 
 }  // namespace
+}  // namespace morvane

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the .deb from the build tree, unpacks it into a scratch root and
 # checks what a user would get: the files, the package's dependencies, and the
 # installed programs running.
