@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "search/expression_evaluator.hpp"
+#include "search/reference/expression_evaluator.hpp"
 #include "search/expression_templates.hpp"
 #include "search/run_inputs.hpp"
 #include "search/run_settings.hpp"

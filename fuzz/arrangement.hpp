@@ -6,7 +6,7 @@
 // search. Included by one fuzz target each.
 #pragma once
 
-#include "search/candidate_check.hpp"
+#include "search/hit_line_kind.hpp"
 #include "search/search_window.hpp"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -9,10 +9,10 @@
 // skipped).
 
 #include "arrangement.hpp"
-#include "search/candidate_check.hpp"
+#include "search/reference/candidate_check.hpp"
 #include "search/expression_templates.hpp"
 #include "search/factorials.hpp"
-#include "search/pass_state.hpp"
+#include "search/reference/pass_state.hpp"
 #include "search/run_settings.hpp"
 #include "search/text_buffer.hpp"
 #include "search/variant_pass.hpp"

@@ -11,8 +11,8 @@
 // a candidate is its terms' sub-masks side by side: one placement's values
 // for every mask are its terms' tables summed term by term, in mask order.
 
-#include "search/bracket_placers.hpp"
-#include "search/candidate_check.hpp"
+#include "search/reference/bracket_placers.hpp"
+#include "search/hit_line_kind.hpp"
 #include "search/compiled_pass.hpp"
 #include "search/exact_value.hpp"
 #include "search/factorials.hpp"

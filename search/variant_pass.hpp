@@ -2,7 +2,7 @@
 #pragma once
 
 #include "search/pass_outcome.hpp"
-#include "search/pass_state.hpp"
+#include "search/reference/text_pass.hpp"
 #include "search/run_settings.hpp"
 
 #include <cstdint>

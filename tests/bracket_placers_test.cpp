@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "search/bracket_placers.hpp"
+#include "search/reference/bracket_placers.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "search/bracket_sections.hpp"
+#include "search/reference/bracket_sections.hpp"
 #include "search/expression_templates.hpp"
 #include "search/run_settings.hpp"
 #include "search/variant_pass.hpp"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "search/candidate_check.hpp"
+#include "search/reference/candidate_check.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "search/exact_value.hpp"
-#include "search/expression_evaluator.hpp"
+#include "search/reference/expression_evaluator.hpp"
 
 namespace morvane {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "search/expression_templates.hpp"
-#include "search/pass_state.hpp"
+#include "search/reference/pass_state.hpp"
 #include "search/placement_order.hpp"
 #include "search/run_settings.hpp"
 #include "search/variant_pass.hpp"

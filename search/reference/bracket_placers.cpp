@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "search/bracket_placers.hpp"
+#include "search/reference/bracket_placers.hpp"
 
 #include <stdexcept>
 

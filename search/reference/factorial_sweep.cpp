@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "search/factorial_sweep.hpp"
+#include "search/reference/factorial_sweep.hpp"
 #include "search/factorials.hpp"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "search/expression_evaluator.hpp"
+#include "search/reference/expression_evaluator.hpp"
 
 #include <fparser.hh>
 

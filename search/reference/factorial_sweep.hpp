@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "search/candidate_check.hpp"
-#include "search/pass_state.hpp"
+#include "search/reference/candidate_check.hpp"
+#include "search/reference/pass_state.hpp"
 
 namespace morvane {
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "search/expression_evaluator.hpp"
+#include "search/reference/expression_evaluator.hpp"
+#include "search/reference/text_pass.hpp"
 #include "search/pass_outcome.hpp"
 #include "search/run_settings.hpp"
 #include "search/text_buffer.hpp"
@@ -9,14 +10,6 @@
 #include <stdexcept>
 
 namespace morvane {
-
-// Sees every candidate text just before it is evaluated (for tools that
-// need the texts themselves, such as benchmarks).
-class CandidateObserver {
- public:
-  virtual ~CandidateObserver() = default;
-  virtual void Observe(const char* text) = 0;
-};
 
 // Everything one pass works on; owned by the pass, so passes can run side by side.
 struct PassState {

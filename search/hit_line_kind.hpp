@@ -2,8 +2,6 @@
 #pragma once
 
 #include "search/pass_outcome.hpp"
-#include "search/pass_state.hpp"
-#include "search/run_settings.hpp"
 
 #include <cstdint>
 
@@ -28,13 +26,5 @@ inline constexpr HitLineKind kTwoPairFactorialLine{" !&2() : ", true, false,
 inline constexpr HitLineKind kThreePairLine{" 3() : ", false, false, kThreePairHit};
 inline constexpr HitLineKind kThreePairFactorialLine{" !&3() : ", true, false,
                                                      kThreePairHit | kFactorialHit};
-
-// Whether the parser's double value is close enough to a whole number inside
-// the range that exact arithmetic has to decide.
-bool NearWholeNumberIn(double value, const ValueRange& range);
-
-// Evaluates the pass's working text, counts it, and records a result line
-// when its exact value is a whole number in the range its kind names.
-void CheckCandidate(PassState& pass, const HitLineKind& kind);
 
 }  // namespace morvane

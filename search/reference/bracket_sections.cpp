@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "search/bracket_sections.hpp"
-#include "search/bracket_placers.hpp"
-#include "search/candidate_check.hpp"
-#include "search/factorial_sweep.hpp"
+#include "search/reference/bracket_sections.hpp"
+#include "search/reference/bracket_placers.hpp"
+#include "search/reference/candidate_check.hpp"
+#include "search/reference/factorial_sweep.hpp"
 
 #include <algorithm>
 #include <cstdint>

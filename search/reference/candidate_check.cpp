@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "search/candidate_check.hpp"
+#include "search/reference/candidate_check.hpp"
 #include "search/exact_value.hpp"
 
 #include <algorithm>

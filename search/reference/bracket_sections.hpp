@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "search/pass_state.hpp"
+#include "search/reference/pass_state.hpp"
 
 namespace morvane {
 

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#include "search/reference/text_pass.hpp"
+
+#include "search/hit_line_kind.hpp"
+#include "search/reference/bracket_sections.hpp"
+#include "search/reference/candidate_check.hpp"
+#include "search/reference/factorial_sweep.hpp"
+#include "search/reference/pass_state.hpp"
+#include "search/variant_pass.hpp"
+
+#include <algorithm>
+
+namespace morvane {
+namespace {
+
+void BlankBracketMarkers(char* text, int length) {
+  std::replace(text, text + length, '#', ' ');
+  std::replace(text, text + length, '%', ' ');
+}
+
+}  // namespace
+
+PassOutcome TextPass(const RunSettings& run, std::uint32_t signCode, CandidateObserver* observer) {
+  PassState pass(run);
+  pass.observer = observer;
+  char* text = pass.working.data();
+  const int length = pass.length;
+  std::copy_n(run.templateText.begin(), length, pass.working.begin());
+  SubstituteSigns(text, length, signCode, run.signSlotCount);
+  if (!run.options.factorials) std::replace(text, text + length, 'f', ' ');
+  std::copy_n(pass.working.begin(), length, pass.pristine.begin());
+
+  if (run.plainPass) {
+    pass.outcome.placements = 1;
+    BlankBracketMarkers(text, length);
+    CheckCandidate(pass, kPlainLine);
+  }
+  if (run.factorialOnlyPass) {
+    pass.outcome.placements = 1;
+    BlankBracketMarkers(text, length);
+    SweepFactorials(pass, kFactorialOnlyLine);
+  }
+  if (run.options.onePair) OnePairSection(pass);
+  if (run.options.twoPairs) TwoPairSection(pass);
+  if (run.options.threePairs) ThreePairSection(pass);
+  return std::move(pass.outcome);
+}
+
+}  // namespace morvane
