@@ -244,12 +244,7 @@ Arrangement Decode(FuzzedDataProvider& input) {
 }
 
 const HitLineKind& LineKindFor(const Arrangement& a) {
-  static constexpr const HitLineKind* kPairLines[] = {nullptr, &kOnePairLine, &kTwoPairLine,
-                                                     &kThreePairLine};
-  static constexpr const HitLineKind* kPairFactorialLines[] = {
-      nullptr, &kOnePairFactorialLine, &kTwoPairFactorialLine, &kThreePairFactorialLine};
-  if (a.pairs.empty()) return a.factorials ? kFactorialOnlyLine : kPlainLine;
-  return a.factorials ? *kPairFactorialLines[a.pairs.size()] : *kPairLines[a.pairs.size()];
+  return LineKindOf(static_cast<int>(a.pairs.size()), a.factorials);
 }
 
 OptionBoxes BoxesFor(const Arrangement& a) {

@@ -201,26 +201,19 @@ class Pass {
   }
 
   PassOutcome Run() {
-    if (run_.plainPass) Section(nullptr, kPlainLine);
-    if (run_.factorialOnlyPass) Section(nullptr, kFactorialOnlyLine);
     const bool factorials = run_.options.factorials;
-    if (run_.options.onePair) Sections(1, factorials ? kOnePairFactorialLine : kOnePairLine);
-    if (run_.options.twoPairs) Sections(2, factorials ? kTwoPairFactorialLine : kTwoPairLine);
-    if (run_.options.threePairs) Sections(3, factorials ? kThreePairFactorialLine : kThreePairLine);
+    if (run_.plainPass || run_.factorialOnlyPass) Section(nullptr, LineKindOf(0, factorials));
+    const bool pairBoxes[] = {run_.options.onePair, run_.options.twoPairs, run_.options.threePairs};
+    for (int pairs = 1; pairs <= 3; ++pairs) {
+      if (pairBoxes[pairs - 1]) Sections(pairs, LineKindOf(pairs, factorials));
+    }
     return std::move(outcome_);
   }
 
   // Only the candidate of one placement (none when it has no pair) and mask.
   std::optional<HitLine> RunOne(const Placement& placement, std::uint32_t mask) {
-    const bool factorials = run_.options.factorials;
-    const HitLineKind* const pairLines[] = {factorials ? &kOnePairFactorialLine : &kOnePairLine,
-                                        factorials ? &kTwoPairFactorialLine : &kTwoPairLine,
-                                        factorials ? &kThreePairFactorialLine : &kThreePairLine};
-    if (placement.count == 0) {
-      Section(nullptr, factorials ? kFactorialOnlyLine : kPlainLine, mask);
-    } else {
-      Section(&placement, *pairLines[placement.count - 1], mask);
-    }
+    const HitLineKind& kind = LineKindOf(placement.count, run_.options.factorials);
+    Section(placement.count == 0 ? nullptr : &placement, kind, mask);
     if (outcome_.hits.empty()) return std::nullopt;
     return outcome_.hits.front();
   }
@@ -354,8 +347,8 @@ class Pass {
     if (start == first) return Remember(memo, RunTable(first, last, false));
     const Table head = GroupTable(first, start - 1);
     const Table term = RunTable(start, last, false);
-    return Remember(memo, signs_[start - 1] == '+' ? Outer(head, term, Add)
-                                                   : Outer(head, term, Subtract));
+    return Remember(
+        memo, signs_[start - 1] == '+' ? Outer(head, term, Add) : Outer(head, term, Subtract));
   }
 
   Table ReciprocalTable(int first, int last) {
@@ -502,8 +495,8 @@ class Pass {
 
   // Whether mask m's candidate is a hit: its exact value a whole number in
   // the range, then written to `whole`.
-  bool Decide(const Placement* placement, int termCount, std::uint32_t m,
-              const ValueRange& range, std::int64_t& whole) {
+  bool Decide(const Placement* placement, int termCount, std::uint32_t m, const ValueRange& range,
+              std::int64_t& whole) {
     const double value = values_[m];
     const double bound = bounds_[m];
     const double nearest = std::nearbyint(value);

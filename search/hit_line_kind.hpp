@@ -27,4 +27,14 @@ inline constexpr HitLineKind kThreePairLine{" 3() : ", false, false, kThreePairH
 inline constexpr HitLineKind kThreePairFactorialLine{" !&3() : ", true, false,
                                                      kThreePairHit | kFactorialHit};
 
+// The kind of line of a candidate with `pairs` pairs of brackets (0 to 3),
+// with the factorial box ticked or not.
+constexpr const HitLineKind& LineKindOf(int pairs, bool factorials) {
+  constexpr const HitLineKind* kLines[2][4] = {
+      {&kPlainLine, &kOnePairLine, &kTwoPairLine, &kThreePairLine},
+      {&kFactorialOnlyLine, &kOnePairFactorialLine, &kTwoPairFactorialLine,
+       &kThreePairFactorialLine}};
+  return *kLines[factorials ? 1 : 0][pairs];
+}
+
 }  // namespace morvane
