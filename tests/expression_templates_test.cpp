@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "search/expression_templates.hpp"
 
+#include "search/run_settings.hpp"
+#include "search/variant_pass.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "search/run_settings.hpp"
-#include "search/variant_pass.hpp"
 
 namespace morvane {
 namespace {
@@ -47,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RowCounts{0, 65, 9, 262144, 8, 256}, RowCounts{1, 57, 8, 65536, 7, 128},
                     RowCounts{2, 50, 7, 16384, 6, 64}, RowCounts{3, 43, 6, 4096, 5, 32},
                     RowCounts{4, 36, 5, 1024, 4, 16}, RowCounts{5, 29, 4, 256, 3, 8},
-                    RowCounts{6, 22, 3, 64, 2, 4}));
+                    RowCounts{6, 22, 3, 64, 2, 4}),
+    [](const testing::TestParamInfo<RowCounts>& info) {
+      return "From" + std::to_string(10 - info.param.item);
+    });
 
 TEST(LoadTemplate, WritesTheRowWithItsMarkers) {
   EXPECT_EQ(ExpressionTemplate(6), "#4f $ #3f% $ #2% $ 1%");

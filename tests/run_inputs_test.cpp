@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "search/run_inputs.hpp"
 
+#include "tests/support/test_names.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -16,6 +18,10 @@ struct Correction {
 };
 
 void PrintTo(const Correction& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+std::string NameOf(const testing::TestParamInfo<Correction>& info) {
+  return test_support::TestNameOf(info.param.text);
+}
 
 class TargetYear : public testing::TestWithParam<Correction> {};
 
@@ -35,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Correction{"-2147483648", 2020, "2020"},  // no 32-bit absolute value
                     Correction{"abc", 2020, "2020"}, Correction{"", 2020, "2020"},
                     Correction{"2020 ", 2020, "2020"}, Correction{"0x10", 2020, "2020"},
-                    Correction{"$10", 2020, "2020"}, Correction{"2147483648", 2020, "2020"}));
+                    Correction{"$10", 2020, "2020"}, Correction{"2147483648", 2020, "2020"}),
+    NameOf);
 
 class Tolerance : public testing::TestWithParam<Correction> {};
 
@@ -51,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, Tolerance,
                                          Correction{"2147483647", 2147483647, std::nullopt},
                                          Correction{"-7", 7, "7"}, Correction{"x", 0, "0"},
                                          Correction{"", 0, "0"}, Correction{"7 ", 0, "0"},
-                                         Correction{"-2147483648", 0, "0"}));
+                                         Correction{"-2147483648", 0, "0"}),
+                         NameOf);
 
 }  // namespace
 }  // namespace morvane

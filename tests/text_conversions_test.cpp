@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/text_conversions.hpp"
 
+#include "tests/support/test_names.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,7 +25,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, StrToIntReads,
                                          Readable{"  -3000", -3000}, Readable{"007", 7},
                                          Readable{"-0", 0}, Readable{"2147483647", 2147483647},
                                          Readable{"-2147483648", -2147483647 - 1},
-                                         Readable{"00000000000000000000012", 12}));
+                                         Readable{"00000000000000000000012", 12}),
+                         [](const testing::TestParamInfo<Readable>& info) {
+                           return test_support::TestNameOf(info.param.text);
+                         });
 
 class StrToIntRejects : public testing::TestWithParam<std::string> {};
 
@@ -37,7 +42,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, StrToIntRejects,
                                          std::string("1\0"
                                                      "2",
                                                      3),
-                                         std::string(10000, '9')));
+                                         std::string(10000, '9')),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           return test_support::TestNameOf(info.param);
+                         });
 
 TEST(IntToStr, WritesPlainSignedDecimal) {
   EXPECT_EQ(IntToStr(0), "0");
