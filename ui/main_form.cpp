@@ -8,8 +8,8 @@
 #include "search/expression_templates.hpp"
 #include "search/search_run.hpp"
 #include "ui/vych_thread.hpp"
+#include "ui/window_font.hpp"
 
-#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -61,17 +61,7 @@ TStaticText& CounterLabel(TMainForm& form, Counter counter) {
 
 TMainForm::TMainForm(QWidget* parent) : TForm(parent) {
   setupUi(this);
-  // A narrow font with Cyrillic glyphs that fits every caption at 11 px;
-  // plain DejaVu Sans is too wide for the check boxes.
-  QFont font;
-  font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans Condensed"),
-                    QStringLiteral("Arial")});
-  font.setPixelSize(11);
-  setFont(font);
-  // The longest row label is wider than the list's field in that font;
-  // slightly narrower glyphs let it fit.
-  font.setStretch(90);
-  CB_Primer->setFont(font);
+  setFont(WindowFont());
   SetClientSize(818, 311);
   PlaceOnScreen();
 
