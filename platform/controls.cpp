@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "controls.hpp"
 
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QTextBlock>
 
@@ -29,6 +30,17 @@ void TMemo::Clear() { clear(); }
 void TMemo::mouseDoubleClickEvent(QMouseEvent* event) {
   QPlainTextEdit::mouseDoubleClickEvent(event);
   emit doubleClicked();
+}
+
+void TButton::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    QPushButton::keyPressEvent(event);
+    return;
+  }
+  // Outside a dialog Qt's button takes Space only. A held key presses once.
+  if (!event->isAutoRepeat()) click();
+  event->accept();
 }
 
 void TComboBox::SetItemIndex(int index) {

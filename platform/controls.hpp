@@ -40,6 +40,7 @@ class TMemo : public QPlainTextEdit {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
+// A push button; Enter and keypad Enter press it as Space does.
 class TButton : public QPushButton {
   Q_OBJECT
 
@@ -48,6 +49,9 @@ class TButton : public QPushButton {
 
   std::string Caption() const { return ToUtf8(text()); }
   void SetCaption(const std::string& caption) { setText(FromUtf8(caption)); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A caption in a frame of fixed size; it never takes the focus.
