@@ -2,32 +2,39 @@
 // The window program: application object, title, main window, run loop.
 
 #include "platform/application.hpp"
-#include "platform/exception.hpp"
 #include "ui/main_form.hpp"
+
+#include <exception>
+#include <stdexcept>
 
 #ifndef MORVANE_VERSION
 #define MORVANE_VERSION "1.0.0.0"
 #endif
 
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr const char* kUnknownError = "An unexpected error stopped the program.";
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
-  using morvane::Application;
-  using morvane::Exception;
   morvane::TApplication application(argc, argv);
   try {
-    Application->Initialize();
-    Application->SetProgramInfo("Новогодняя задача Morvane", MORVANE_VERSION, "morvane-ny");
-    Application->SetTitle("Morvane New Year Demo");
-    Application->CreateForm(morvane::MainForm);
-    Application->Run();
-  } catch (const Exception& error) {
-    Application->ShowException(error);
+    morvane::Application->SetNoWindowAdvice(
+        "morvane-search runs the same search in a terminal; see morvane-search --help.");
+    morvane::Application->Initialize();
+    morvane::Application->SetProgramInfo("Новогодняя задача Morvane", MORVANE_VERSION,
+                                         "morvane-ny");
+    morvane::Application->SetTitle("Morvane New Year Demo");
+    morvane::Application->CreateForm(morvane::MainForm);
+    morvane::Application->Run();
+  } catch (const std::exception& error) {
+    morvane::Application->ShowException(error);
+    return kExitFailure;
   } catch (...) {
-    // Any other kind of error shows an empty box.
-    try {
-      throw Exception("");
-    } catch (const Exception& error) {
-      Application->ShowException(error);
-    }
+    morvane::Application->ShowException(std::runtime_error(kUnknownError));
+    return kExitFailure;
   }
   return 0;
 }
