@@ -3,7 +3,7 @@
 #include "platform/text_conversions.hpp"
 #include "search/expression_templates.hpp"
 
-#include <algorithm>
+#include <cerrno>
 
 #ifdef _WIN32
 #include <io.h>
@@ -14,11 +14,6 @@
 namespace morvane {
 
 namespace {
-
-// The run calls ReportProgress once per pass, up to 262144 times; a terminal
-// needs far fewer redraws than that.
-constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
-constexpr int kBarCells = 30;
 
 void WriteText(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -39,7 +34,11 @@ TerminalWindow::TerminalWindow(const CommandLine& commandLine,
     : commandLine_(commandLine),
       stopRequested_(stopRequested),
       showProgress_(showProgress),
-      outputOnTerminal_(IsTerminal(stdout)) {}
+      outputOnTerminal_(IsTerminal(stdout)) {
+  // The run calls ReportProgress once per pass, up to 262144 times; the line
+  // is redrawn far less often.
+  if (showProgress_) progress_.emplace(stderr);
+}
 
 RunRequest TerminalWindow::BeginRun() {
   RunRequest request;
@@ -59,33 +58,39 @@ void TerminalWindow::SetCounter(Counter counter, std::int64_t value) {
 }
 
 void TerminalWindow::AppendLine(const std::string& line) {
-  if (outputOnTerminal_) EraseBar();
+  if (outputOnTerminal_ && progress_) progress_->Erase();
   WriteText(stdout, line);
   std::fputc('\n', stdout);
   unflushedLines_ = true;
+  NoteOutputError();
 }
 
-bool TerminalWindow::IsRunning() { return !stopRequested_.load(std::memory_order_relaxed); }
+bool TerminalWindow::IsRunning() {
+  return outputError_ == 0 && !stopRequested_.load(std::memory_order_relaxed);
+}
 
 void TerminalWindow::ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) {
   // Lines reach a pipe pass by pass, not only when a buffer fills.
   if (unflushedLines_) {
     std::fflush(stdout);
     unflushedLines_ = false;
+    NoteOutputError();
   }
-  if (!showProgress_) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastDraw_ < kRedrawInterval) return;
-  lastDraw_ = now;
-  DrawBar(totalVariants, evaluated);
+  if (progress_) progress_->Update(evaluated, totalVariants);
 }
 
 void TerminalWindow::EndRun() { completed_ = true; }
 
 void TerminalWindow::Finish() {
-  EraseBar();
+  if (progress_) progress_->Erase();
   std::fflush(stdout);
   unflushedLines_ = false;
+  NoteOutputError();
+}
+
+void TerminalWindow::NoteOutputError() {
+  // The error number is taken at once, before another call can change it.
+  if (outputError_ == 0 && std::ferror(stdout)) outputError_ = errno != 0 ? errno : EIO;
 }
 
 void TerminalWindow::WriteCounters() const {
@@ -101,39 +106,6 @@ void TerminalWindow::WriteCounters() const {
                         value(Counter::ThreePairHits) + ", factorials " +
                         value(Counter::FactorialHits) + "\n");
   std::fflush(stderr);
-}
-
-void TerminalWindow::EraseBar() {
-  if (barWidth_ == 0) return;
-  // Carriage return, blanks over the bar, carriage return.
-  std::string blank(barWidth_ + 2, ' ');
-  blank.front() = '\r';
-  blank.back() = '\r';
-  WriteText(stderr, blank);
-  std::fflush(stderr);
-  barWidth_ = 0;
-}
-
-void TerminalWindow::DrawBar(std::int64_t totalVariants, std::int64_t evaluated) {
-  // The total is the last pass's placements times the run's combinations, so
-  // the share is clamped rather than trusted to stay below one.
-  const double share =
-      totalVariants > 0
-          ? std::clamp(static_cast<double>(evaluated) / static_cast<double>(totalVariants), 0.0,
-                       1.0)
-          : 0.0;
-  const int filled = static_cast<int>(share * kBarCells);
-  std::string bar = "\r[";
-  bar.append(static_cast<std::size_t>(filled), '#');
-  bar.append(static_cast<std::size_t>(kBarCells - filled), '.');
-  bar += "] " + IntToStr(static_cast<std::int64_t>(share * 100)) + "%  " + IntToStr(evaluated) +
-         " of " + IntToStr(totalVariants) + " candidates";
-  const std::size_t width = bar.size() - 1;
-  // Blank out what a longer previous bar leaves behind.
-  if (width < barWidth_) bar.append(barWidth_ - width, ' ');
-  WriteText(stderr, bar);
-  std::fflush(stderr);
-  barWidth_ = std::max(width, barWidth_);
 }
 
 }  // namespace morvane

@@ -2,14 +2,14 @@
 #pragma once
 
 #include "cli/command_line.hpp"
+#include "cli/progress_line.hpp"
 #include "search/search_window.hpp"
 
 #include <array>
 #include <atomic>
-#include <chrono>
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace morvane {
@@ -38,10 +38,13 @@ class TerminalWindow : public SearchWindow {
   void Finish();
   // The five counter lines, on standard error.
   void WriteCounters() const;
+  // The error number of the first failed write to standard output (EPIPE
+  // when its reader has gone), 0 while none failed. A failed write stops the
+  // run after its pass.
+  int OutputError() const { return outputError_; }
 
  private:
-  void EraseBar();
-  void DrawBar(std::int64_t totalVariants, std::int64_t evaluated);
+  void NoteOutputError();
 
   const CommandLine& commandLine_;
   const std::atomic<bool>& stopRequested_;
@@ -52,8 +55,8 @@ class TerminalWindow : public SearchWindow {
   std::array<std::int64_t, kCounterCount> counters_{};
   bool completed_ = false;
   bool unflushedLines_ = false;
-  std::size_t barWidth_ = 0;  // characters of the bar now on screen, 0 when none
-  std::chrono::steady_clock::time_point lastDraw_{};
+  int outputError_ = 0;
+  std::optional<ProgressLine> progress_;  // on standard error, when it shows one
 };
 
 // Whether the stream is a terminal.

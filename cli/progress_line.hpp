@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace morvane {
+
+// The progress line for a terminal `columns` wide: a bar, the share done and
+// the candidates, as much of it as fits in columns - 1 characters (a line
+// that reaches the last column wraps on some terminals). Empty when not even
+// the share fits.
+std::string ProgressText(std::int64_t evaluated, std::int64_t total, int columns);
+
+// The progress line on a terminal, drawn over itself in the terminal's width
+// of the moment. One at a time in a process: signal handlers reach it.
+class ProgressLine {
+ public:
+  // Redraws come at most every redrawInterval, and at once after the
+  // terminal's size has changed.
+  explicit ProgressLine(std::FILE* terminal,
+                        std::chrono::steady_clock::duration redrawInterval =
+                            std::chrono::milliseconds(100));
+  ~ProgressLine();
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  // Draws the line when a redraw is due.
+  void Update(std::int64_t evaluated, std::int64_t total);
+  // Draws the line now.
+  void Draw(std::int64_t evaluated, std::int64_t total);
+  // Takes the line off the screen, leaving the cursor at the start of its row.
+  void Erase();
+  bool Shown() const { return width_ > 0; }
+
+ private:
+  int Columns() const;
+
+  std::FILE* const terminal_;
+  const int fd_;
+  const std::chrono::steady_clock::duration redrawInterval_;
+  // A dumb terminal knows no erase sequence: blanks go over the line.
+  const bool dumb_;
+  int width_ = 0;  // characters of the line on screen
+  bool drawn_ = false;
+  std::chrono::steady_clock::time_point lastDraw_{};
+};
+
+// Takes the progress line off the screen for good, from a signal handler
+// that ends the program: with calls that are safe there only, after a draw
+// under way on another thread; the line is drawn no more.
+void EraseProgressLineFromSignal();
+
+}  // namespace morvane

@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: MIT
+// The progress line: what fits a terminal's width, and how it is drawn over
+// itself and taken off a real terminal (a pseudo-terminal here).
+
+#include "cli/progress_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <ostream>
+#include <pty.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace morvane {
+namespace {
+
+constexpr std::int64_t kEvaluated = 8037991680;
+constexpr std::int64_t kTotal = 17112760320;
+
+struct TextCase {
+  std::string name;
+  int columns;
+  std::int64_t evaluated;
+  std::int64_t total;
+  std::string text;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgressTextTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ProgressTextTest, ShowsWhatFitsTheWidth) {
+  const TextCase& c = GetParam();
+  EXPECT_EQ(ProgressText(c.evaluated, c.total, c.columns), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, ProgressTextTest,
+    ::testing::Values(
+        TextCase{"WideTerminalFullBar", 200, kEvaluated, kTotal,
+                 "[##############................]  46%  8037991680 of 17112760320 candidates"},
+        TextCase{"SixtyColumnsShorterBar", 60, kEvaluated, kTotal,
+                 "[######........]  46%  8037991680 of 17112760320 candidates"},
+        TextCase{"FortyColumnsNoCounts", 40, kEvaluated, kTotal,
+                 "[##############................]  46%"},
+        TextCase{"ThirtyColumnsShortBarAlone", 30, kEvaluated, kTotal,
+                 "[##########............]  46%"},
+        TextCase{"TwelveColumnsShareAlone", 12, kEvaluated, kTotal, "46%"},
+        TextCase{"TwoColumnsNothing", 2, kEvaluated, kTotal, ""},
+        TextCase{"NoColumns", 0, kEvaluated, kTotal, ""},
+        TextCase{"NoTotalYet", 60, 0, 0, "[..............................]   0%  0 of 0 candidates"},
+        TextCase{"PastTheTotalHeldFull", 40, 12, 10, "[###########] 100%  12 of 10 candidates"}),
+    [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
+
+TEST(ProgressTextWidthTest, NeverReachesTheLastColumn) {
+  for (int columns = 0; columns <= 120; ++columns)
+    for (const std::int64_t evaluated : {std::int64_t{0}, kEvaluated, kTotal})
+      EXPECT_LE(ProgressText(evaluated, kTotal, columns).size(),
+                static_cast<std::size_t>(std::max(columns - 1, 0)))
+          << columns << " columns";
+}
+
+// A pseudo-terminal of a given width; the line is drawn on its terminal
+// side and read back as a terminal would receive it.
+class PseudoTerminal {
+ public:
+  explicit PseudoTerminal(int columns) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = 24;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    terminal_ = fdopen(slave_, "w");
+  }
+  ~PseudoTerminal() {
+    std::fclose(terminal_);
+    close(master_);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  std::FILE* Terminal() const { return terminal_; }
+
+  void Resize(int columns) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = 24;
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+
+  // What reached the terminal since the last call.
+  std::string Received() {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got = read(master_, buffer, sizeof buffer);
+      if (got <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::FILE* terminal_ = nullptr;
+};
+
+// Sets TERM for one test: the line reads it when it is made.
+class TermValue {
+ public:
+  explicit TermValue(const char* value) {
+    if (const char* old = std::getenv("TERM")) old_ = old;
+    setenv("TERM", value, 1);
+  }
+  ~TermValue() {
+    if (old_)
+      setenv("TERM", old_->c_str(), 1);
+    else
+      unsetenv("TERM");
+  }
+  TermValue(const TermValue&) = delete;
+  TermValue& operator=(const TermValue&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
+constexpr auto kNever = std::chrono::hours(24);
+
+TEST(ProgressLineTest, DrawsInTheWidthOfTheMomentAndErasesItself) {
+  const TermValue term("xterm");
+  PseudoTerminal pty(60);
+  ProgressLine line(pty.Terminal(), kNever);
+  line.Draw(kEvaluated, kTotal);
+  EXPECT_EQ(pty.Received(),
+            "\r[######........]  46%  8037991680 of 17112760320 candidates\033[J\r");
+  pty.Resize(30);
+  line.Draw(kEvaluated, kTotal);
+  EXPECT_EQ(pty.Received(), "\r[##########............]  46%\033[J\r");
+  EXPECT_TRUE(line.Shown());
+  line.Erase();
+  EXPECT_EQ(pty.Received(), "\r\033[J");
+  EXPECT_FALSE(line.Shown());
+  line.Erase();
+  EXPECT_EQ(pty.Received(), "");
+}
+
+TEST(ProgressLineTest, RedrawsAtOnceAfterTheSizeChanged) {
+  const TermValue term("xterm");
+  PseudoTerminal pty(40);
+  ProgressLine line(pty.Terminal(), kNever);
+  line.Update(kEvaluated, kTotal);
+  EXPECT_EQ(pty.Received(), "\r[##############................]  46%\033[J\r");
+  line.Update(kTotal, kTotal);
+  EXPECT_EQ(pty.Received(), "") << "redrawn before its interval";
+  pty.Resize(12);
+  std::raise(SIGWINCH);  // as the terminal sends it to its foreground programs
+  line.Update(kTotal, kTotal);
+  EXPECT_EQ(pty.Received(), "\r100%\033[J\r");
+}
+
+TEST(ProgressLineTest, ASignalHandlerTakesTheLineOffForGood) {
+  const TermValue term("xterm");
+  PseudoTerminal pty(40);
+  ProgressLine line(pty.Terminal(), kNever);
+  line.Draw(kEvaluated, kTotal);
+  pty.Received();
+  EraseProgressLineFromSignal();
+  EXPECT_EQ(pty.Received(), "\r\033[J");
+  EraseProgressLineFromSignal();
+  EXPECT_EQ(pty.Received(), "");
+  line.Draw(kTotal, kTotal);
+  EXPECT_EQ(pty.Received(), "") << "drawn after the program began to end";
+}
+
+TEST(ProgressLineTest, ASignalHandlerBeforeAnyLineWritesNothing) {
+  const TermValue term("xterm");
+  PseudoTerminal pty(40);
+  const ProgressLine line(pty.Terminal(), kNever);
+  EraseProgressLineFromSignal();
+  EXPECT_EQ(pty.Received(), "");
+}
+
+TEST(ProgressLineTest, BlanksGoOverTheLineOnADumbTerminal) {
+  const TermValue term("dumb");
+  PseudoTerminal pty(40);
+  ProgressLine line(pty.Terminal(), kNever);
+  line.Draw(kEvaluated, kTotal);
+  EXPECT_EQ(pty.Received(), "\r[##############................]  46%");
+  pty.Resize(12);
+  line.Draw(kEvaluated, kTotal);
+  EXPECT_EQ(pty.Received(), "\r46%" + std::string(8, ' '));
+  line.Erase();
+  EXPECT_EQ(pty.Received(), "\r   \r");
+  line.Draw(kEvaluated, kTotal);
+  pty.Received();
+  EraseProgressLineFromSignal();
+  EXPECT_EQ(pty.Received(), "\r   \r");
+}
+
+}  // namespace
+}  // namespace morvane
