@@ -206,7 +206,14 @@ void TApplication::Run() {
 void TApplication::ShowException(const std::exception& error) { ShowErrorBox(error.what()); }
 
 void TApplication::ShowException(std::exception_ptr error) {
-  ShowErrorBox(ExceptionMessage(error));
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    ShowErrorBox(e.what());
+    return;
+  } catch (...) {
+  }
+  ShowErrorBox("An error of an unknown kind occurred.");
 }
 
 void TApplication::ShowErrorBox(const std::string& message) {

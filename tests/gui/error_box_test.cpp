@@ -21,15 +21,17 @@ namespace {
 
 using gui_test::ProcessEventsUntil;
 
-// Throws the error it is given from its event handler.
+// Throws the error it is given from its event handler: one of ours with
+// the message, or, without a message, something that is no std::exception.
 class Thrower : public QObject {
  public:
   std::string message;
 
  protected:
   bool event(QEvent* event) override {
-    if (event->type() == QEvent::User) throw Exception(message);
-    return QObject::event(event);
+    if (event->type() != QEvent::User) return QObject::event(event);
+    if (message.empty()) throw 42;
+    throw Exception(message);
   }
 };
 
@@ -78,17 +80,19 @@ TEST(ErrorBoxTest, OpensAfterTheEventWhoseHandlerFailed) {
 TEST(ErrorBoxTest, ErrorsShowOneBoxAfterTheOtherInTheirOrder) {
   Thrower thrower;
   EXPECT_FALSE(BoxOpenedDuringDelivery(thrower, "first"));
-  EXPECT_FALSE(BoxOpenedDuringDelivery(thrower, "second"));
+  EXPECT_FALSE(BoxOpenedDuringDelivery(thrower, ""));
+  EXPECT_FALSE(BoxOpenedDuringDelivery(thrower, "third"));
 
   std::vector<std::string> shown;
-  while (shown.size() < 2) {
+  while (shown.size() < 3) {
     ASSERT_TRUE(ProcessEventsUntil([] { return !OpenBoxes().empty(); }));
     const std::vector<QMessageBox*> boxes = OpenBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     shown.push_back(boxes.front()->text().toStdString());
     boxes.front()->accept();
   }
-  EXPECT_EQ(shown, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"first", "An error of an unknown kind occurred.",
+                                             "third"}));
   // A next box would have opened as the last one closed.
   EXPECT_TRUE(OpenBoxes().empty());
 }
