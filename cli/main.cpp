@@ -68,7 +68,8 @@ void WriteError(const std::string& message) {
 // ended the program, or says what failed.
 int OutputFailure(int error) {
   if (error == EPIPE) EndAsByBrokenPipe();
-  WriteError(std::string("could not write the results to standard output: ") + std::strerror(error));
+  WriteError(std::string("could not write the results to standard output: ") +
+             std::strerror(error));
   return kExitFailure;
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/progress_line.hpp"
+
 #include "platform/text_conversions.hpp"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ extern "C" void OnEndingSignal(int signal) {
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 struct sigaction previousOnSizeChange {};
-struct sigaction previousOnEnding[std::size(kEndingSignals)] {};
+struct sigaction previousOnEnding[std::size(kEndingSignals)]{};
 
 void InstallSignalHandlers() {
   struct sigaction action {};
@@ -117,13 +118,11 @@ std::string ProgressText(std::int64_t evaluated, std::int64_t total, int columns
   // The total is the last pass's placements times the run's combinations, so
   // the share is clamped rather than trusted to stay below one.
   const double share =
-      total > 0
-          ? std::clamp(static_cast<double>(evaluated) / static_cast<double>(total), 0.0, 1.0)
-          : 0.0;
+      total > 0 ? std::clamp(static_cast<double>(evaluated) / static_cast<double>(total), 0.0, 1.0)
+                : 0.0;
   std::string percent = IntToStr(static_cast<std::int64_t>(share * 100)) + "%";
   percent.insert(0, 4 - percent.size(), ' ');
-  const std::string counts =
-      "  " + IntToStr(evaluated) + " of " + IntToStr(total) + " candidates";
+  const std::string counts = "  " + IntToStr(evaluated) + " of " + IntToStr(total) + " candidates";
   const int room = columns - 1;
   const int barFrame = 2;  // the brackets
   const int percentWidth = 1 + static_cast<int>(percent.size());
@@ -227,7 +226,8 @@ void EraseProgressLineFromSignal() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &start);
     while (drawing.load() && clock_gettime(CLOCK_MONOTONIC, &now) == 0 &&
-           (now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) < kDrawWaitNs) {
+           (now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) <
+               kDrawWaitNs) {
     }
   }
   const int fd = shownFd.exchange(-1);

@@ -20,9 +20,8 @@ class ProgressLine {
  public:
   // Redraws come at most every redrawInterval, and at once after the
   // terminal's size has changed.
-  explicit ProgressLine(std::FILE* terminal,
-                        std::chrono::steady_clock::duration redrawInterval =
-                            std::chrono::milliseconds(100));
+  explicit ProgressLine(std::FILE* terminal, std::chrono::steady_clock::duration redrawInterval =
+                                                 std::chrono::milliseconds(100));
   ~ProgressLine();
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;

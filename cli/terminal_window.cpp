@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/terminal_window.hpp"
+
 #include "platform/text_conversions.hpp"
 #include "search/expression_templates.hpp"
 

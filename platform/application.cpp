@@ -160,7 +160,8 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
   if (app_ || QApplication::instance() != nullptr) return;
   {
-    const StartMessages messages([this](const std::vector<std::string>& said) { ReportNoWindow(said); });
+    const StartMessages messages(
+        [this](const std::vector<std::string>& said) { ReportNoWindow(said); });
     app_ = std::make_unique<GuardedApplication>(argc_, argv_);
   }
   if (QFile::exists(QStringLiteral(":/MAINICON")))
@@ -181,7 +182,8 @@ void TApplication::AdoptForm(std::unique_ptr<QWidget> form, std::function<void()
 void TApplication::ReportNoWindow(const std::vector<std::string>& toolkitMessages) const {
   const std::string program =
       argc_ > 0 ? std::filesystem::path(argv_[0]).filename().string() : std::string("program");
-  std::string report = program + ": cannot open a window: " + NoWindowReason(toolkitMessages) + "\n";
+  std::string report =
+      program + ": cannot open a window: " + NoWindowReason(toolkitMessages) + "\n";
   if (!noWindowAdvice_.empty()) report += noWindowAdvice_ + "\n";
   std::fputs(report.c_str(), stderr);
   std::fflush(stderr);

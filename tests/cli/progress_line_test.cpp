@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"TwelveColumnsShareAlone", 12, kEvaluated, kTotal, "46%"},
         TextCase{"TwoColumnsNothing", 2, kEvaluated, kTotal, ""},
         TextCase{"NoColumns", 0, kEvaluated, kTotal, ""},
-        TextCase{"NoTotalYet", 60, 0, 0, "[..............................]   0%  0 of 0 candidates"},
+        TextCase{"NoTotalYet", 60, 0, 0,
+                 "[..............................]   0%  0 of 0 candidates"},
         TextCase{"PastTheTotalHeldFull", 40, 12, 10, "[###########] 100%  12 of 10 candidates"}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
 

@@ -27,8 +27,8 @@ namespace {
 const std::string kProgram = MORVANE_SEARCH_EXE;
 // 1.5 MB of results, about 1 KB a pass: the first pass fits a pipe, the
 // whole run does not, so the program waits for a reader that never reads.
-const std::vector<std::string> kLongOutput = {"--row", "7", "--year", "2020", "--tolerance",
-                                              "1000000000", "--one-pair"};
+const std::vector<std::string> kLongOutput = {"--row",       "7",          "--year",    "2020",
+                                              "--tolerance", "1000000000", "--one-pair"};
 
 // The screen as a terminal shows what it received, its rows as long as
 // they come.

@@ -91,8 +91,8 @@ TEST(ErrorBoxTest, ErrorsShowOneBoxAfterTheOtherInTheirOrder) {
     shown.push_back(boxes.front()->text().toStdString());
     boxes.front()->accept();
   }
-  EXPECT_EQ(shown, (std::vector<std::string>{"first", "An error of an unknown kind occurred.",
-                                             "third"}));
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"first", "An error of an unknown kind occurred.", "third"}));
   // A next box would have opened as the last one closed.
   EXPECT_TRUE(OpenBoxes().empty());
 }

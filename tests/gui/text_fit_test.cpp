@@ -62,8 +62,8 @@ int TextRoom(const TComboBox& list) {
   QStyleOptionComboBox option;
   option.initFrom(&list);
   option.subControls = QStyle::SC_All;
-  const QRect field =
-      list.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &list);
+  const QRect field = list.style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                   QStyle::SC_ComboBoxEditField, &list);
   // The label is drawn one pixel inside the field on either side.
   return field.width() - 2;
 }
@@ -108,17 +108,19 @@ LargestCounters LargestRun() {
 std::vector<FieldText> EveryText(const TMainForm& form) {
   const LargestCounters largest = LargestRun();
   std::vector<FieldText> texts;
-  for (const TStaticText* caption : {form.StaticText3, form.StaticText6, form.StaticText2,
-                                     form.StaticText1, form.StaticText5})
+  for (const TStaticText* caption :
+       {form.StaticText3, form.StaticText6, form.StaticText2, form.StaticText1, form.StaticText5})
     texts.push_back(Measure(*caption, caption->Caption()));
-  for (const char* caption : {"Годы", "Прошлые годы"}) texts.push_back(Measure(*form.Future_ST, caption));
+  for (const char* caption : {"Годы", "Прошлые годы"})
+    texts.push_back(Measure(*form.Future_ST, caption));
   for (const char* sign : {" +", " - "}) texts.push_back(Measure(*form.Static_Razb, sign));
   texts.push_back(Measure(*form.Token_St, std::to_string(largest.signCombinations)));
   texts.push_back(Measure(*form.Factorial_St, std::to_string(largest.factorialCombinations)));
   texts.push_back(Measure(*form.Hook_Count_St, std::to_string(largest.placements)));
   texts.push_back(Measure(*form.ValCount, std::to_string(largest.candidates)));
   // A run has no more hits of a kind than candidates.
-  for (const TStaticText* hits : {form.OnePair_ST, form.TwoPair_ST, form.Three_Pair_ST, form.Fact_ST})
+  for (const TStaticText* hits :
+       {form.OnePair_ST, form.TwoPair_ST, form.Three_Pair_ST, form.Fact_ST})
     texts.push_back(Measure(*hits, std::to_string(largest.candidates)));
   for (const TCheckBox* box :
        {form.One_Hook_Ch, form.Two_Hooks_Ch, form.Three_Hooks_Ch, form.Use_Factorial_CB})
@@ -199,9 +201,10 @@ TEST_F(TextFitTest, TheTotalOverflowsInLiberationSansAtElevenPixels) {
   if (!Installed("Liberation Sans")) GTEST_SKIP() << "Liberation Sans is not installed";
   form().setFont(FontOf({"Liberation Sans", 11}));
   const std::vector<std::string> misfits = Misfits(form());
-  EXPECT_NE(std::find_if(misfits.begin(), misfits.end(),
-                         [](const std::string& m) { return m.starts_with("ValCount '31205621760'"); }),
-            misfits.end());
+  EXPECT_NE(
+      std::find_if(misfits.begin(), misfits.end(),
+                   [](const std::string& m) { return m.starts_with("ValCount '31205621760'"); }),
+      misfits.end());
 }
 
 }  // namespace
