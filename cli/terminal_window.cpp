@@ -34,11 +34,10 @@ TerminalWindow::TerminalWindow(const CommandLine& commandLine,
                                const std::atomic<bool>& stopRequested, bool showProgress)
     : commandLine_(commandLine),
       stopRequested_(stopRequested),
-      showProgress_(showProgress),
       outputOnTerminal_(IsTerminal(stdout)) {
   // The run calls ReportProgress once per pass, up to 262144 times; the line
   // is redrawn far less often.
-  if (showProgress_) progress_.emplace(stderr);
+  if (showProgress) progress_.emplace(stderr);
 }
 
 RunRequest TerminalWindow::BeginRun() {

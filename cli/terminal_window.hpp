@@ -48,7 +48,6 @@ class TerminalWindow : public SearchWindow {
 
   const CommandLine& commandLine_;
   const std::atomic<bool>& stopRequested_;
-  const bool showProgress_;
   // Result lines share the terminal with the bar only when both streams go there.
   const bool outputOnTerminal_;
 

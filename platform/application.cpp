@@ -135,7 +135,7 @@ std::string ExceptionMessage(std::exception_ptr error) {
     return e.what();
   } catch (...) {
   }
-  return {};
+  return "An error of an unknown kind occurred.";
 }
 
 TApplication::TApplication(int& argc, char** argv) : argc_(argc), argv_(argv) {
@@ -144,7 +144,8 @@ TApplication::TApplication(int& argc, char** argv) : argc_(argc), argv_(argv) {
 }
 
 TApplication::~TApplication() {
-  // Forms go first, newest first, while the Qt application still exists.
+  // The error box and the forms go first (forms newest first), while the Qt
+  // application still exists.
   errorBox_.reset();
   while (!forms_.empty()) {
     forms_.back().forget();
@@ -208,14 +209,7 @@ void TApplication::Run() {
 void TApplication::ShowException(const std::exception& error) { ShowErrorBox(error.what()); }
 
 void TApplication::ShowException(std::exception_ptr error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    ShowErrorBox(e.what());
-    return;
-  } catch (...) {
-  }
-  ShowErrorBox("An error of an unknown kind occurred.");
+  ShowErrorBox(ExceptionMessage(error));
 }
 
 void TApplication::ShowErrorBox(const std::string& message) {

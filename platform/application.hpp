@@ -54,8 +54,7 @@ class TApplication {
   void Run();
 
   // The error box: error icon, OK button, captioned with Title(), showing
-  // the error's message (a text of our own for an error that is no
-  // std::exception). On the window's thread only. Called while an event
+  // the error's message (ExceptionMessage). On the window's thread only. Called while an event
   // is being delivered, it returns at once and the loop opens the box after
   // that event, without an event loop of its own; one box follows another.
   // Otherwise the call returns when the box is closed.
@@ -85,7 +84,7 @@ class TApplication {
 };
 
 // The text an error box shows for an error: the message of a std::exception,
-// nothing for any other kind.
+// a text of our own for any other kind.
 std::string ExceptionMessage(std::exception_ptr error);
 
 extern TApplication* Application;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <thread>
 
 namespace morvane {
@@ -15,13 +16,15 @@ void vych_thread::Execute() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!host_.RunWanted()) continue;
     host_.NoteRunStart();
+    std::exception_ptr error;
     try {
       RunSearch(host_.Window(), threadCount);
     } catch (...) {
-      // The worker stays alive for the next start.
-      const std::exception_ptr error = std::current_exception();
-      Synchronize([this, &error] { host_.RunFailed(error); });
+      error = std::current_exception();
     }
+    // The worker stays alive for the next start. The error is handed over
+    // whole: the window's thread alone holds it then, and frees it.
+    if (error) Synchronize([this, &error] { host_.RunFailed(std::move(error)); });
   }
 }
 

@@ -138,75 +138,71 @@ class TermValue {
 
 constexpr auto kNever = std::chrono::hours(24);
 
+// A line on a pseudo-terminal of a TERM and a width, redrawn by Update only
+// after a change of size.
+struct LineOnTerminal {
+  LineOnTerminal(const char* term, int columns) : term(term), pty(columns) {}
+
+  const TermValue term;
+  PseudoTerminal pty;
+  ProgressLine line{pty.Terminal(), kNever};
+};
+
 TEST(ProgressLineTest, DrawsInTheWidthOfTheMomentAndErasesItself) {
-  const TermValue term("xterm");
-  PseudoTerminal pty(60);
-  ProgressLine line(pty.Terminal(), kNever);
-  line.Draw(kEvaluated, kTotal);
-  EXPECT_EQ(pty.Received(),
+  LineOnTerminal t("xterm", 60);
+  t.line.Draw(kEvaluated, kTotal);
+  EXPECT_EQ(t.pty.Received(),
             "\r[######........]  46%  8037991680 of 17112760320 candidates\033[J\r");
-  pty.Resize(30);
-  line.Draw(kEvaluated, kTotal);
-  EXPECT_EQ(pty.Received(), "\r[##########............]  46%\033[J\r");
-  EXPECT_TRUE(line.Shown());
-  line.Erase();
-  EXPECT_EQ(pty.Received(), "\r\033[J");
-  EXPECT_FALSE(line.Shown());
-  line.Erase();
-  EXPECT_EQ(pty.Received(), "");
+  t.pty.Resize(30);
+  t.line.Draw(kEvaluated, kTotal);
+  EXPECT_EQ(t.pty.Received(), "\r[##########............]  46%\033[J\r");
+  EXPECT_TRUE(t.line.Shown());
+  t.line.Erase();
+  EXPECT_EQ(t.pty.Received(), "\r\033[J");
+  EXPECT_FALSE(t.line.Shown());
+  t.line.Erase();
+  EXPECT_EQ(t.pty.Received(), "");
 }
 
 TEST(ProgressLineTest, RedrawsAtOnceAfterTheSizeChanged) {
-  const TermValue term("xterm");
-  PseudoTerminal pty(40);
-  ProgressLine line(pty.Terminal(), kNever);
-  line.Update(kEvaluated, kTotal);
-  EXPECT_EQ(pty.Received(), "\r[##############................]  46%\033[J\r");
-  line.Update(kTotal, kTotal);
-  EXPECT_EQ(pty.Received(), "") << "redrawn before its interval";
-  pty.Resize(12);
+  LineOnTerminal t("xterm", 40);
+  t.line.Update(kEvaluated, kTotal);
+  EXPECT_EQ(t.pty.Received(), "\r[##############................]  46%\033[J\r");
+  t.line.Update(kTotal, kTotal);
+  EXPECT_EQ(t.pty.Received(), "") << "redrawn before its interval";
+  t.pty.Resize(12);
   std::raise(SIGWINCH);  // as the terminal sends it to its foreground programs
-  line.Update(kTotal, kTotal);
-  EXPECT_EQ(pty.Received(), "\r100%\033[J\r");
+  t.line.Update(kTotal, kTotal);
+  EXPECT_EQ(t.pty.Received(), "\r100%\033[J\r");
 }
 
 TEST(ProgressLineTest, ASignalHandlerTakesTheLineOffForGood) {
-  const TermValue term("xterm");
-  PseudoTerminal pty(40);
-  ProgressLine line(pty.Terminal(), kNever);
-  line.Draw(kEvaluated, kTotal);
-  pty.Received();
+  LineOnTerminal t("xterm", 40);
   EraseProgressLineFromSignal();
-  EXPECT_EQ(pty.Received(), "\r\033[J");
+  EXPECT_EQ(t.pty.Received(), "") << "erased before any line was drawn";
+  t.line.Draw(kEvaluated, kTotal);
+  t.pty.Received();
   EraseProgressLineFromSignal();
-  EXPECT_EQ(pty.Received(), "");
-  line.Draw(kTotal, kTotal);
-  EXPECT_EQ(pty.Received(), "") << "drawn after the program began to end";
-}
-
-TEST(ProgressLineTest, ASignalHandlerBeforeAnyLineWritesNothing) {
-  const TermValue term("xterm");
-  PseudoTerminal pty(40);
-  const ProgressLine line(pty.Terminal(), kNever);
+  EXPECT_EQ(t.pty.Received(), "\r\033[J");
   EraseProgressLineFromSignal();
-  EXPECT_EQ(pty.Received(), "");
+  EXPECT_EQ(t.pty.Received(), "");
+  t.line.Draw(kTotal, kTotal);
+  EXPECT_EQ(t.pty.Received(), "") << "drawn after the program began to end";
 }
 
 TEST(ProgressLineTest, BlanksGoOverTheLineOnADumbTerminal) {
-  const TermValue term("dumb");
-  PseudoTerminal pty(40);
-  ProgressLine line(pty.Terminal(), kNever);
-  line.Draw(kEvaluated, kTotal);
-  EXPECT_EQ(pty.Received(), "\r[##############................]  46%");
-  pty.Resize(12);
-  line.Draw(kEvaluated, kTotal);
-  EXPECT_EQ(pty.Received(), "\r46%" + std::string(8, ' '));
-  line.Erase();
-  EXPECT_EQ(pty.Received(), "\r   \r");
-  line.Draw(kEvaluated, kTotal);
-  pty.Received();
+  LineOnTerminal t("dumb", 40);
+  t.line.Draw(kEvaluated, kTotal);
+  EXPECT_EQ(t.pty.Received(), "\r[##############................]  46%");
+  t.pty.Resize(12);
+  t.line.Draw(kEvaluated, kTotal);
+  EXPECT_EQ(t.pty.Received(), "\r46%" + std::string(8, ' '));
+  t.line.Erase();
+  EXPECT_EQ(t.pty.Received(), "\r   \r");
+  t.line.Draw(kEvaluated, kTotal);
+  t.pty.Received();
   EraseProgressLineFromSignal();
-  EXPECT_EQ(pty.Received(), "\r   \r");
+  EXPECT_EQ(t.pty.Received(), "\r   \r");
 }
 
 }  // namespace

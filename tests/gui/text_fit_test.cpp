@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -146,49 +145,35 @@ std::vector<std::string> Misfits(const TMainForm& form) {
 
 bool Installed(const char* family) { return QFontDatabase::hasFamily(QString::fromLatin1(family)); }
 
-class TextFitTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    form_ = std::make_unique<TMainForm>();
-    form_->show();
-  }
-  void TearDown() override {
-    form_->close();
-    form_.reset();
-  }
-
-  TMainForm& form() { return *form_; }
-
- private:
-  std::unique_ptr<TMainForm> form_;
-};
-
-TEST_F(TextFitTest, TheLargestRunHasTheLargestCounters) {
+TEST(TextFitTest, TheLargestRunHasTheLargestCounters) {
   const LargestCounters largest = LargestRun();
   EXPECT_EQ(largest.signCombinations, 262144);
   EXPECT_EQ(largest.factorialCombinations, 256);
   EXPECT_EQ(largest.candidates, 31205621760);
 }
 
-TEST_F(TextFitTest, EveryTextFitsInEachFontTheWindowMayChoose) {
+TEST(TextFitTest, EveryTextFitsInEachFontTheWindowMayChoose) {
+  TMainForm form;
+  form.show();
   int checked = 0;
   for (const WindowFontChoice& choice : WindowFontChoices()) {
     if (!Installed(choice.family)) continue;
-    form().setFont(FontOf(choice));
-    ASSERT_EQ(QFontInfo(form().ValCount->font()).family().toStdString(), choice.family);
-    EXPECT_EQ(Misfits(form()), std::vector<std::string>{})
+    form.setFont(FontOf(choice));
+    ASSERT_EQ(QFontInfo(form.ValCount->font()).family().toStdString(), choice.family);
+    EXPECT_EQ(Misfits(form), std::vector<std::string>{})
         << choice.family << " " << choice.pixelSize << " px";
     ++checked;
   }
   if (checked == 0) GTEST_SKIP() << "none of the window's fonts is installed";
 }
 
-TEST_F(TextFitTest, TheWindowTakesTheFirstInstalledChoice) {
+TEST(TextFitTest, TheWindowTakesTheFirstInstalledChoice) {
+  TMainForm form;
   const auto choices = WindowFontChoices();
   const auto chosen = std::find_if(choices.begin(), choices.end(),
                                    [](const WindowFontChoice& c) { return Installed(c.family); });
   ASSERT_NE(chosen, choices.end()) << "none of the window's fonts is installed";
-  for (const QWidget* control : form().findChildren<QWidget*>()) {
+  for (const QWidget* control : form.findChildren<QWidget*>()) {
     const QFontInfo font(control->font());
     EXPECT_EQ(font.family().toStdString(), chosen->family) << control->objectName().toStdString();
     EXPECT_EQ(font.pixelSize(), chosen->pixelSize) << control->objectName().toStdString();
@@ -197,10 +182,12 @@ TEST_F(TextFitTest, TheWindowTakesTheFirstInstalledChoice) {
 
 // The measure catches what a user saw: the total clipped at 11 pixels in a
 // font of normal width.
-TEST_F(TextFitTest, TheTotalOverflowsInLiberationSansAtElevenPixels) {
+TEST(TextFitTest, TheTotalOverflowsInLiberationSansAtElevenPixels) {
   if (!Installed("Liberation Sans")) GTEST_SKIP() << "Liberation Sans is not installed";
-  form().setFont(FontOf({"Liberation Sans", 11}));
-  const std::vector<std::string> misfits = Misfits(form());
+  TMainForm form;
+  form.show();
+  form.setFont(FontOf({"Liberation Sans", 11}));
+  const std::vector<std::string> misfits = Misfits(form);
   EXPECT_NE(
       std::find_if(misfits.begin(), misfits.end(),
                    [](const std::string& m) { return m.starts_with("ValCount '31205621760'"); }),
