@@ -176,10 +176,14 @@ TEST(ProgressLineTest, RedrawsAtOnceAfterTheSizeChanged) {
   EXPECT_EQ(t.pty.Received(), "\r100%\033[J\r");
 }
 
-TEST(ProgressLineTest, ASignalHandlerTakesTheLineOffForGood) {
+TEST(ProgressLineTest, ASignalHandlerBeforeAnyLineWritesNothing) {
   LineOnTerminal t("xterm", 40);
   EraseProgressLineFromSignal();
-  EXPECT_EQ(t.pty.Received(), "") << "erased before any line was drawn";
+  EXPECT_EQ(t.pty.Received(), "");
+}
+
+TEST(ProgressLineTest, ASignalHandlerTakesTheLineOffForGood) {
+  LineOnTerminal t("xterm", 40);
   t.line.Draw(kEvaluated, kTotal);
   t.pty.Received();
   EraseProgressLineFromSignal();
