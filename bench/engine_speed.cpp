@@ -7,9 +7,17 @@
 //  - how the compiled passes scale, row 10..1 with every box: every K-th
 //    sign code on one thread and on all (the whole run through the pipeline
 //    is timed from outside: see README.md).
-// Prints every round and the medians.
+// Prints every round and the medians. A build without the text pass shows
+// its figures as 0.
 //
 //   engine_speed [--rounds R] [--parser-every K] [--scaling-every K]
+
+#include "search/compiled_pass.hpp"
+#include "search/run_settings.hpp"
+#include "search/variant_pass.hpp"
+
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,13 +28,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "search/compiled_pass.hpp"
-#include "search/run_settings.hpp"
-#include "search/variant_pass.hpp"
-
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
 
 namespace {
 
@@ -118,9 +119,11 @@ int main(int argc, char** argv) {
       const Timed p = TimePasses(run, 1, [&](std::uint32_t code) {
         return morvane::CompiledPass(run, code, morvane::PassKernel::Portable);
       });
-      const Timed t = TimePasses(textRun, parserEvery, [&](std::uint32_t code) {
-        return morvane::VariantPass(textRun, code);
-      });
+      const Timed t = !morvane::kTextPassBuilt
+                          ? Timed{}
+                          : TimePasses(textRun, parserEvery, [&](std::uint32_t code) {
+                              return morvane::VariantPass(textRun, code);
+                            });
       fast.push_back(f.nanosecondsPerCandidate);
       portable.push_back(p.nanosecondsPerCandidate);
       parser.push_back(t.nanosecondsPerCandidate);

@@ -7,6 +7,14 @@
 //   evaluator_overhead [--row N] [--rounds R] [--year TEXT] [--tolerance TEXT]
 //                      [--one-pair] [--two-pairs] [--three-pairs] [--factorials]
 
+#include "search/expression_templates.hpp"
+#include "search/reference/expression_evaluator.hpp"
+#include "search/reference/text_pass.hpp"
+#include "search/run_inputs.hpp"
+#include "search/run_settings.hpp"
+#include "search/search_run.hpp"
+#include "tests/support/recording_window.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,14 +22,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "search/reference/expression_evaluator.hpp"
-#include "search/expression_templates.hpp"
-#include "search/run_inputs.hpp"
-#include "search/run_settings.hpp"
-#include "search/search_run.hpp"
-#include "search/variant_pass.hpp"
-#include "tests/support/recording_window.hpp"
 
 namespace {
 
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
       morvane::ReadTolerance(request.toleranceText).value, request.options);
   TextCollector collector;
   for (std::uint32_t signCode = 0; signCode < run.signCodeCount; ++signCode) {
-    morvane::VariantPass(run, signCode, &collector);
+    morvane::TextPass(run, signCode, &collector);
   }
   std::printf("row %d: %zu candidate texts, %.1f MiB\n", row, collector.count(),
               collector.texts().size() / 1048576.0);

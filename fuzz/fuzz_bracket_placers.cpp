@@ -4,7 +4,7 @@
 // touches a byte outside the text, and the text, the placement code and the
 // written-back positions agree with the placement rule worked out here.
 
-#include "search/reference/bracket_placers.hpp"
+#include "search/bracket_placers.hpp"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

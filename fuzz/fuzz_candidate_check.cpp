@@ -9,13 +9,14 @@
 // skipped).
 
 #include "arrangement.hpp"
-#include "search/reference/candidate_check.hpp"
 #include "search/expression_templates.hpp"
 #include "search/factorials.hpp"
+#include "search/pass_text.hpp"
+#include "search/reference/candidate_check.hpp"
+#include "search/reference/factorial_sweep.hpp"
 #include "search/reference/pass_state.hpp"
 #include "search/run_settings.hpp"
 #include "search/text_buffer.hpp"
-#include "search/variant_pass.hpp"
 #include "tests/support/factorial_expansion.hpp"
 
 #include <fuzzer/FuzzedDataProvider.h>

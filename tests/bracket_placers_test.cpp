@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "search/reference/bracket_placers.hpp"
+#include "search/bracket_placers.hpp"
+
+#include "search/expression_templates.hpp"
+#include "search/run_settings.hpp"
+#include "search/variant_pass.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "search/reference/bracket_sections.hpp"
-#include "search/expression_templates.hpp"
-#include "search/run_settings.hpp"
-#include "search/variant_pass.hpp"
 
 namespace morvane {
 namespace {
@@ -108,7 +107,7 @@ TEST_P(PlacementsPerPass, AreTheSameForEverySignCode) {
     const PassOutcome outcome = VariantPass(run, signCode);
     EXPECT_EQ(outcome.placements, c.placements) << signCode;
     EXPECT_EQ(outcome.candidates, c.placements) << signCode;
-    if (c.tries != 0) {  // the text placers' own count
+    if (c.tries != 0 && kTextPassBuilt) {  // the text sections' own count
       RunSettings textRun = run;
       textRun.evaluator = Evaluator::Parser;
       EXPECT_EQ(VariantPass(textRun, signCode).placementTries, c.tries) << signCode;
@@ -146,6 +145,7 @@ TEST(BracketSections, EndOnTheLongestTextAPassHolds) {
   run.templateLength = kTextBufferSize;
   run.options = {true, true, false, false};
   for (const Evaluator evaluator : {Evaluator::Parser, Evaluator::Compiled}) {
+    if (evaluator == Evaluator::Parser && !kTextPassBuilt) continue;
     run.evaluator = evaluator;
     run.templateLength = kTextBufferSize;
     const PassOutcome outcome = VariantPass(run, 0);

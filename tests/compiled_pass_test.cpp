@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "search/compiled_pass.hpp"
 
+#include "search/expression_templates.hpp"
+#include "search/placement_order.hpp"
+#include "search/reference/text_pass.hpp"
+#include "search/run_settings.hpp"
+#include "search/variant_pass.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "search/expression_templates.hpp"
-#include "search/reference/pass_state.hpp"
-#include "search/placement_order.hpp"
-#include "search/run_settings.hpp"
-#include "search/variant_pass.hpp"
 
 namespace morvane {
 namespace {
@@ -71,10 +71,9 @@ TEST(PlacementsOf, AreThePlacersPlacementsInTheirOrderForEveryRowAndBoxes) {
   for (int item = 0; item < kRowItemCount; ++item) {
     for (int bits = 1; bits < 8; ++bits) {
       const OptionBoxes boxes = BoxesOf(bits);
-      RunSettings run = MakeRunSettings(item, 0, 0, boxes);
-      run.evaluator = Evaluator::Parser;
+      const RunSettings run = MakeRunSettings(item, 0, 0, boxes);
       TextCollector placed;
-      VariantPass(run, 0, &placed);
+      TextPass(run, 0, &placed);
 
       std::vector<std::string> expected;
       const bool sections[] = {boxes.onePair, boxes.twoPairs, boxes.threePairs};

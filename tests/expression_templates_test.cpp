@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "search/expression_templates.hpp"
 
+#include "search/pass_text.hpp"
 #include "search/run_settings.hpp"
-#include "search/variant_pass.hpp"
 
 #include <gtest/gtest.h>
 

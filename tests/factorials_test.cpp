@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "search/factorials.hpp"
 
+#include "search/expression_templates.hpp"
+#include "search/pass_text.hpp"
+#include "tests/support/factorial_expansion.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-
-#include "search/expression_templates.hpp"
-#include "search/variant_pass.hpp"
-#include "tests/support/factorial_expansion.hpp"
 
 namespace morvane {
 namespace {
@@ -28,20 +28,26 @@ std::string Expanded(const std::string& text) {
   return buffer.data();
 }
 
-TEST(FactorialText, WritesTheDigitsOfTheFactorial) {
+TEST(Factorial, GivesTheValueAndItsDigits) {
   struct Case {
     std::uint8_t n;
+    std::uint64_t value;
     const char* digits;
   };
-  for (const Case& c :
-       {Case{0, "1"}, Case{1, "1"}, Case{3, "6"}, Case{4, "24"}, Case{10, "3628800"},
-        Case{13, "6227020800"}, Case{20, "2432902008176640000"}}) {
+  for (const Case& c : {Case{0, 1, "1"}, Case{1, 1, "1"}, Case{3, 6, "6"}, Case{4, 24, "24"},
+                        Case{10, 3628800, "3628800"}, Case{13, 6227020800, "6227020800"},
+                        Case{20, 2432902008176640000, "2432902008176640000"}}) {
+    EXPECT_EQ(Factorial(c.n), c.value) << int{c.n};
     char buffer[20];
     const int count = FactorialText(buffer, c.n);
     EXPECT_EQ(std::string(buffer, count), c.digits) << int{c.n};
+    EXPECT_EQ(FactorialDigits(c.n), c.digits) << int{c.n};
   }
   char buffer[20];
   EXPECT_THROW(FactorialText(buffer, 21), std::out_of_range);
+  EXPECT_THROW(Factorial(21), std::out_of_range);
+  EXPECT_THROW(FactorialDigits(21), std::out_of_range);
+  EXPECT_THROW(FactorialDigits(-1), std::out_of_range);
 }
 
 TEST(ExpandFactorials, ReplacesEachMarkedNumberAndMovesTheRest) {
@@ -69,42 +75,6 @@ TEST(ExpandFactorials, RefusesATextThatWouldOverflowTheBuffer) {
   TextBuffer buffer = BufferOf(text);
   EXPECT_THROW(ExpandFactorials(buffer, static_cast<std::uint8_t>(text.size() + 1)),
                std::length_error);
-}
-
-TEST(ApplyFactorialMask, GivesTheLeftmostSlotTheTopBit) {
-  struct Case {
-    std::uint32_t mask;
-    const char* marked;
-  };
-  for (const Case& c : {Case{0, " 4  /  3   +  2  * 1 "}, Case{1, " 4  /  3!  +  2  * 1 "},
-                        Case{2, " 4! /  3   +  2  * 1 "}, Case{3, " 4! /  3!  +  2  * 1 "}}) {
-    std::string text = " 4f /  3f  +  2  * 1 ";
-    const FactorialSlots slots = FindFactorialSlots(text.data(), static_cast<int>(text.size()));
-    ApplyFactorialMask(text.data(), slots, c.mask, 2);
-    EXPECT_EQ(text, c.marked) << c.mask;
-  }
-}
-
-TEST(ExpandMarkedSlots, MatchesTheFullExpansionForEveryMaskOfEveryRow) {
-  for (int item = 0; item < kRowItemCount; ++item) {
-    std::string text(ExpressionTemplate(item));
-    SubstituteSigns(text.data(), static_cast<int>(text.size()), 0b100111001011100100, 9);
-    for (char& c : text) {
-      if (c == '#') c = '(';
-      if (c == '%') c = ' ';
-    }
-    const auto length = static_cast<std::uint8_t>(text.size() + 1);
-    const FactorialSlots slots = FindFactorialSlots(text.c_str(), length);
-    const int slotCount = slots.count;
-    for (std::uint32_t mask = 0; mask < (1u << slotCount); ++mask) {
-      std::string marked = text;
-      ApplyFactorialMask(marked.data(), slots, mask, static_cast<std::uint8_t>(slotCount));
-      TextBuffer fast{}, full{};
-      const std::uint8_t fastLength = ExpandMarkedSlots(marked.c_str(), length, slots, fast);
-      EXPECT_EQ(fastLength, ExpandFactorials(marked.c_str(), length, full));
-      EXPECT_STREQ(fast.data(), full.data()) << marked;
-    }
-  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "search/reference/bracket_sections.hpp"
-#include "search/reference/bracket_placers.hpp"
+
+#include "search/bracket_placers.hpp"
+#include "search/hit_line_kind.hpp"
 #include "search/reference/candidate_check.hpp"
 #include "search/reference/factorial_sweep.hpp"
 
@@ -14,6 +16,7 @@ using Position = std::uint8_t;
 
 // A section's placements: the markers of the pass's text, and a working text
 // that is the pristine one wherever no placer writes.
+template <int Pairs>
 class Placements {
  public:
   explicit Placements(PassState& pass)
@@ -21,25 +24,46 @@ class Placements {
     Restore();
   }
 
-  const BracketMarkers& markers() const { return markers_; }
-  Position end() const { return static_cast<Position>(pass_.length); }  // pass texts fit 8 bits
-
-  char* TryText() {
-    ++pass_.outcome.placementTries;
-    return pass_.working.data();
-  }
-
-  void Accept(const HitLineKind& kind, const HitLineKind& factorialLine) {
-    ++pass_.outcome.placements;
-    if (pass_.run.options.factorials) {
-      SweepFactorials(pass_, factorialLine);
-      Restore();  // the sweep left an expanded text behind
-    } else {
-      CheckCandidate(pass_, kind);
+  // Brackets 0 to 2 * Pairs - 1 (open1, close1, open2, ...), each in a loop
+  // of its own inside the loop of the one before it, from where that one
+  // stands to the end of the text. The close1 of a single pair starts one
+  // further on. A placement code of 2k, short of every pair, says that pair
+  // k + 1 found no "(": its loops and those inside them end.
+  template <int Bracket = 0>
+  void Loop(BracketPositions& positions) {
+    const int length = pass_.length;
+    const int from = Bracket == 0 ? 0 : positions[Bracket - 1] + (Pairs == 1 ? 1 : 0);
+    for (positions[Bracket] = static_cast<Position>(from); positions[Bracket] < length;
+         ++positions[Bracket]) {
+      if constexpr (Bracket + 1 < 2 * Pairs) {
+        Loop<Bracket + 1>(positions);
+      } else {
+        Try(positions);
+      }
     }
   }
 
  private:
+  void Try(BracketPositions& positions) {
+    ++pass_.outcome.placementTries;
+    const std::uint8_t code = PlacePairs(Pairs, pass_.working.data(), markers_, positions);
+    if (code == 2 * Pairs) {
+      Accept();
+    } else if (code % 2 == 0) {
+      positions[code] = positions[code + 1] = static_cast<Position>(pass_.length);
+    }
+  }
+
+  void Accept() {
+    ++pass_.outcome.placements;
+    if (pass_.run.options.factorials) {
+      SweepFactorials(pass_, LineKindOf(Pairs, true));
+      Restore();  // the sweep left an expanded text behind
+    } else {
+      CheckCandidate(pass_, LineKindOf(Pairs, false));
+    }
+  }
+
   void Restore() { std::copy_n(pass_.pristine.begin(), pass_.length, pass_.working.begin()); }
 
   PassState& pass_;
@@ -48,66 +72,14 @@ class Placements {
 
 }  // namespace
 
-void OnePairSection(PassState& pass) {
-  Placements placements(pass);
-  const Position end = placements.end();
-  const int length = pass.length;
+template <int Pairs>
+void PairSection(PassState& pass) {
   BracketPositions positions{};
-  auto& [open1, close1, open2, close2, open3, close3] = positions;
-  for (open1 = 0; open1 < length; ++open1) {
-    for (close1 = open1 + 1; close1 < length; ++close1) {
-      const std::uint8_t code = PlaceOnePair(placements.TryText(), placements.markers(), positions);
-      if (code == 2) placements.Accept(kOnePairLine, kOnePairFactorialLine);
-      if (code == 0) open1 = close1 = end;  // no "(" left: both loops end
-    }
-  }
+  Placements<Pairs>(pass).Loop(positions);
 }
 
-void TwoPairSection(PassState& pass) {
-  Placements placements(pass);
-  const Position end = placements.end();
-  const int length = pass.length;
-  BracketPositions positions{};
-  auto& [open1, close1, open2, close2, open3, close3] = positions;
-  for (open1 = 0; open1 < length; ++open1) {
-    for (close1 = open1; close1 < length; ++close1) {
-      for (open2 = close1; open2 < length; ++open2) {
-        for (close2 = open2; close2 < length; ++close2) {
-          const std::uint8_t code =
-              PlaceTwoPairs(placements.TryText(), placements.markers(), positions);
-          if (code == 4) placements.Accept(kTwoPairLine, kTwoPairFactorialLine);
-          if (code == 2) open2 = close2 = end;  // no second "(" left
-          if (code == 0) open1 = close1 = end;  // no first "(" left
-        }
-      }
-    }
-  }
-}
-
-void ThreePairSection(PassState& pass) {
-  Placements placements(pass);
-  const Position end = placements.end();
-  const int length = pass.length;
-  BracketPositions positions{};
-  auto& [open1, close1, open2, close2, open3, close3] = positions;
-  for (open1 = 0; open1 < length; ++open1) {
-    for (close1 = open1; close1 < length; ++close1) {
-      for (open2 = close1; open2 < length; ++open2) {
-        for (close2 = open2; close2 < length; ++close2) {
-          for (open3 = close2; open3 < length; ++open3) {
-            for (close3 = open3; close3 < length; ++close3) {
-              const std::uint8_t code =
-                  PlaceThreePairs(placements.TryText(), placements.markers(), positions);
-              if (code == 6) placements.Accept(kThreePairLine, kThreePairFactorialLine);
-              if (code == 4) open3 = close3 = end;  // no third "(" left
-              if (code == 2) open2 = close2 = end;  // no second "(" left
-              if (code == 0) open1 = close1 = end;  // no first "(" left
-            }
-          }
-        }
-      }
-    }
-  }
-}
+template void PairSection<1>(PassState& pass);
+template void PairSection<2>(PassState& pass);
+template void PairSection<3>(PassState& pass);
 
 }  // namespace morvane

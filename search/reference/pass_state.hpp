@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "search/pass_outcome.hpp"
 #include "search/reference/expression_evaluator.hpp"
 #include "search/reference/text_pass.hpp"
-#include "search/pass_outcome.hpp"
 #include "search/run_settings.hpp"
 #include "search/text_buffer.hpp"
 

@@ -2,11 +2,11 @@
 #include "search/reference/text_pass.hpp"
 
 #include "search/hit_line_kind.hpp"
+#include "search/pass_text.hpp"
 #include "search/reference/bracket_sections.hpp"
 #include "search/reference/candidate_check.hpp"
 #include "search/reference/factorial_sweep.hpp"
 #include "search/reference/pass_state.hpp"
-#include "search/variant_pass.hpp"
 
 #include <algorithm>
 
@@ -21,14 +21,13 @@ void BlankBracketMarkers(char* text, int length) {
 }  // namespace
 
 PassOutcome TextPass(const RunSettings& run, std::uint32_t signCode, CandidateObserver* observer) {
+  const PassText passText = MakePassText(run, signCode);
   PassState pass(run);
   pass.observer = observer;
   char* text = pass.working.data();
   const int length = pass.length;
-  std::copy_n(run.templateText.begin(), length, pass.working.begin());
-  SubstituteSigns(text, length, signCode, run.signSlotCount);
-  if (!run.options.factorials) std::replace(text, text + length, 'f', ' ');
-  std::copy_n(pass.working.begin(), length, pass.pristine.begin());
+  std::copy_n(passText.text.begin(), length, pass.working.begin());
+  std::copy_n(passText.text.begin(), length, pass.pristine.begin());
 
   if (run.plainPass) {
     pass.outcome.placements = 1;
@@ -40,9 +39,9 @@ PassOutcome TextPass(const RunSettings& run, std::uint32_t signCode, CandidateOb
     BlankBracketMarkers(text, length);
     SweepFactorials(pass, kFactorialOnlyLine);
   }
-  if (run.options.onePair) OnePairSection(pass);
-  if (run.options.twoPairs) TwoPairSection(pass);
-  if (run.options.threePairs) ThreePairSection(pass);
+  if (run.options.onePair) PairSection<1>(pass);
+  if (run.options.twoPairs) PairSection<2>(pass);
+  if (run.options.threePairs) PairSection<3>(pass);
   return std::move(pass.outcome);
 }
 

@@ -37,4 +37,8 @@ std::uint8_t PlaceTwoPairs(char* text, const BracketMarkers& markers, BracketPos
 std::uint8_t PlaceThreePairs(char* text, const BracketMarkers& markers,
                              BracketPositions& positions);
 
+// The placer of `pairs` pairs, 1 to 3; throws std::out_of_range for any other.
+std::uint8_t PlacePairs(int pairs, char* text, const BracketMarkers& markers,
+                        BracketPositions& positions);
+
 }  // namespace morvane

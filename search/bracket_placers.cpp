@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "search/reference/bracket_placers.hpp"
+#include "search/bracket_placers.hpp"
 
 #include <stdexcept>
 
@@ -9,7 +9,7 @@ namespace {
 // One scan for up to three pairs. Pair k (0-based) may open in state 2k and
 // close in state 2k + 1.
 template <int Pairs>
-std::uint8_t PlacePairs(char* text, const BracketMarkers& markers, BracketPositions& positions) {
+std::uint8_t Place(char* text, const BracketMarkers& markers, BracketPositions& positions) {
   int state = 0;
   for (int m = 0; m < markers.count; ++m) {
     const int i = markers.positions[m];
@@ -52,16 +52,30 @@ BracketMarkers FindBracketMarkers(const char* text, int length) {
 }
 
 std::uint8_t PlaceOnePair(char* text, const BracketMarkers& markers, BracketPositions& positions) {
-  return PlacePairs<1>(text, markers, positions);
+  return Place<1>(text, markers, positions);
 }
 
 std::uint8_t PlaceTwoPairs(char* text, const BracketMarkers& markers, BracketPositions& positions) {
-  return PlacePairs<2>(text, markers, positions);
+  return Place<2>(text, markers, positions);
 }
 
 std::uint8_t PlaceThreePairs(char* text, const BracketMarkers& markers,
                              BracketPositions& positions) {
-  return PlacePairs<3>(text, markers, positions);
+  return Place<3>(text, markers, positions);
+}
+
+std::uint8_t PlacePairs(int pairs, char* text, const BracketMarkers& markers,
+                        BracketPositions& positions) {
+  switch (pairs) {
+    case 1:
+      return Place<1>(text, markers, positions);
+    case 2:
+      return Place<2>(text, markers, positions);
+    case 3:
+      return Place<3>(text, markers, positions);
+    default:
+      throw std::out_of_range("one to three pairs");
+  }
 }
 
 }  // namespace morvane

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: MIT
+// Part of the compiled pass, built once per processor kind (MORVANE_KERNEL):
+// the tables over factorial sub-masks. Every part of a candidate (each run of
+// * and / between numbers, each bracket group and its reciprocal) gets a
+// table with one entry per sub-mask of its own numbers' marks: a's numbers
+// stand left of b's, so in a table over both their mark bits are the higher.
+#pragma once
+
+#include "search/compiled_pass_bounds.hpp"
+#include "search/exact_value.hpp"
+#include "search/factorials.hpp"
+#include "search/pass_row.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#if !defined(MORVANE_KERNEL)
+#error "MORVANE_KERNEL names the namespace of this build"
+#endif
+
+// Each build keeps its own copy of the parts, under its own name.
+namespace morvane::MORVANE_KERNEL {
+namespace {
+
+// A table: entries offset to offset + 2^bits - 1 of the store, entry s for
+// the sub-mask s.
+struct Table {
+  std::uint32_t offset;
+  int bits;
+};
+
+inline bool IsProduct(char sign) { return sign == '*' || sign == '/'; }
+
+// The tables of one pass, each built on first use and kept for the pass.
+// Their entries go to a store that the caller keeps from pass to pass, so
+// that a pass allocates nothing once its thread has run one.
+class MaskTables {
+ public:
+  // The first `markable` numbers of the row may carry a mark.
+  MaskTables(const PassRow& row, int markable, std::vector<Bounded>& store)
+      : row_(row), markable_(markable), entries_(store) {
+    for (int k = 0; k < row.count; ++k) numbers_[k] = NumberTable(k);
+  }
+
+  // Numbers first..last joined by * and /; when `divided`, the run stands
+  // after a "/" and its first number divides.
+  Table RunTable(int first, int last, bool divided) {
+    std::optional<Table>& kept = runs_[first][last][divided];
+    if (!kept) kept = BuildRun(first, last, divided);
+    return *kept;
+  }
+
+  // The sum of numbers first..last, as a bracket group holds them: the sum
+  // up to its last term's start, which other groups share, and that term.
+  Table GroupTable(int first, int last) {
+    std::optional<Table>& kept = groups_[first][last];
+    if (!kept) kept = BuildGroup(first, last);
+    return *kept;
+  }
+
+  Table ReciprocalTable(int first, int last) {
+    std::optional<Table>& kept = reciprocals_[first][last];
+    if (!kept) kept = Map(GroupTable(first, last), Reciprocal);
+    return *kept;
+  }
+
+  // The product of two parts standing side by side, a left of b.
+  Table ProductTable(Table a, Table b) { return Outer(a, b, Multiply); }
+
+  const Bounded& At(const Table& table, std::uint32_t s) const {
+    return entries_[table.offset + s];
+  }
+
+  // Where the next table's entries begin; DropFrom(End()) later drops every
+  // table built in between, which must then no longer be in use.
+  std::size_t End() const { return entries_.size(); }
+  void DropFrom(std::size_t end) { entries_.resize(end); }
+
+ private:
+  // A table of 2^bits entries at the end of the store, which the caller
+  // appends; room for them is made first, so entries read meanwhile stay put.
+  // (Appending measured a quarter faster than writing through a pointer into
+  // a store grown ahead.)
+  Table NewTable(int bits) {
+    const std::size_t needed = entries_.size() + (std::size_t{1} << bits);
+    if (needed > entries_.capacity()) entries_.reserve(std::max(needed, 2 * entries_.capacity()));
+    return {static_cast<std::uint32_t>(entries_.size()), bits};
+  }
+
+  Table NumberTable(int k) {
+    const int bits = k < markable_ ? 1 : 0;
+    const Table table = NewTable(bits);
+    entries_.push_back({static_cast<double>(row_.numbers[k]), 0, 1, kKnown});
+    if (bits == 1) {
+      // Exact: every factorial up to 22! is a double.
+      entries_.push_back({static_cast<double>(Factorial(row_.numbers[k])), 0, 1, kKnown});
+    }
+    return table;
+  }
+
+  // Entry (i, j) of the result is combine(a's entry i, b's entry j).
+  template <class Combine>
+  Table Outer(Table a, Table b, Combine combine) {
+    const Table result = NewTable(a.bits + b.bits);
+    const Bounded* const left = &At(a, 0);
+    const Bounded* const right = &At(b, 0);
+    const std::uint32_t rightSize = 1u << b.bits;
+    for (std::uint32_t i = 0; i < (1u << a.bits); ++i) {
+      for (std::uint32_t j = 0; j < rightSize; ++j) entries_.push_back(combine(left[i], right[j]));
+    }
+    return result;
+  }
+
+  template <class Transform>
+  Table Map(Table a, Transform transform) {
+    const Table result = NewTable(a.bits);
+    const Bounded* const from = &At(a, 0);
+    for (std::uint32_t i = 0; i < (1u << a.bits); ++i) entries_.push_back(transform(from[i]));
+    return result;
+  }
+
+  Table BuildRun(int first, int last, bool divided) {
+    if (first == last) {
+      if (!divided) return numbers_[first];
+      return Map(numbers_[first],
+                 [](const Bounded& n) { return DivideByNumber({1, 0, 1, kKnown}, n); });
+    }
+    const Table head = RunTable(first, last - 1, divided);
+    return row_.signs[last - 1] == '*' ? Outer(head, numbers_[last], Multiply)
+                                       : Outer(head, numbers_[last], DivideByNumber);
+  }
+
+  Table BuildGroup(int first, int last) {
+    int start = last;  // of the last term
+    while (start > first && IsProduct(row_.signs[start - 1])) --start;
+    if (start == first) return RunTable(first, last, false);
+    const Table head = GroupTable(first, start - 1);
+    const Table term = RunTable(start, last, false);
+    return row_.signs[start - 1] == '+' ? Outer(head, term, Add) : Outer(head, term, Subtract);
+  }
+
+  template <class T>
+  using ByFirstAndLast = std::array<std::array<T, kMaxRowNumbers>, kMaxRowNumbers>;
+
+  const PassRow& row_;
+  const int markable_;
+  std::vector<Bounded>& entries_;
+  std::array<Table, kMaxRowNumbers> numbers_{};
+  ByFirstAndLast<std::array<std::optional<Table>, 2>> runs_{};
+  ByFirstAndLast<std::optional<Table>> groups_{};
+  ByFirstAndLast<std::optional<Table>> reciprocals_{};
+};
+
+}  // namespace
+}  // namespace morvane::MORVANE_KERNEL
