@@ -2,6 +2,7 @@
 #include "cli/command_line.hpp"
 #include "cli/decimal_number.hpp"
 #include "search/expression_templates.hpp"
+#include "search/variant_pass.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -92,7 +93,10 @@ unsigned Threads(const std::string& text) {
 
 Evaluator EvaluatorNamed(const std::string& text) {
   if (text == "compiled") return Evaluator::Compiled;
-  if (text == "parser") return Evaluator::Parser;
+  if (text == "parser") {
+    if (!kTextPassBuilt) throw UsageError("--evaluator", "this build has no parser", text);
+    return Evaluator::Parser;
+  }
   throw UsageError("--evaluator", "must be compiled or parser", text);
 }
 

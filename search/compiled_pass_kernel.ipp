@@ -113,8 +113,8 @@ class Pass {
   // Mask m's exact value when it is a whole number in the range.
   std::optional<std::int64_t> Decide(const Placement* placement, const Terms& terms,
                                      std::uint32_t m, const ValueRange& range) const {
-    const Verdict verdict = Judge(sums_.Value(m), sums_.Bound(m), range,
-                                  [&] { return FactsOf(terms, tables_, m); });
+    const Verdict verdict =
+        Judge(sums_.Value(m), sums_.Bound(m), range, [&] { return FactsOf(terms, tables_, m); });
     if (verdict.kind == Verdict::kWhole) return verdict.whole;
     if (verdict.kind == Verdict::kNoHit) return std::nullopt;
     const std::optional<std::int64_t> exact =

@@ -126,8 +126,9 @@ class MaskTables {
   Table BuildRun(int first, int last, bool divided) {
     if (first == last) {
       if (!divided) return numbers_[first];
-      return Map(numbers_[first],
-                 [](const Bounded& n) { return DivideByNumber({1, 0, 1, kKnown}, n); });
+      return Map(numbers_[first], [](const Bounded& n) {
+        return DivideByNumber({1, 0, 1, kKnown}, n);
+      });
     }
     const Table head = RunTable(first, last - 1, divided);
     return row_.signs[last - 1] == '*' ? Outer(head, numbers_[last], Multiply)

@@ -33,7 +33,7 @@ struct Term {
 struct Terms {
   int count = 0;
   std::array<Term, kMaxRowNumbers> list;  // the first `count` of them
-  std::size_t ownTablesFrom = 0;  // the tables from here on are the placement's own
+  std::size_t ownTablesFrom = 0;          // the tables from here on are the placement's own
 };
 
 class PlacementTerms {

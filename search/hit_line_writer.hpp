@@ -46,8 +46,8 @@ class HitLineWriter {
   const BracketMarkers markers_;
   const FactorialSlots slots_;
   std::array<std::string_view, kTextBufferSize> factorialDigits_;  // of each slot's number
-  TextBuffer placed_{};  // every factorial slot blank
-  int placedLength_ = 0;  // without its NUL
+  TextBuffer placed_{};                                            // every factorial slot blank
+  int placedLength_ = 0;                                           // without its NUL
 };
 
 }  // namespace morvane

@@ -2,6 +2,7 @@
 // Runs the real morvane-search and reads its two output streams apart.
 
 #include "child_process.hpp"
+#include "search/variant_pass.hpp"
 
 #include <gtest/gtest.h>
 
@@ -463,6 +464,13 @@ TEST(CliOptions, EitherEvaluatorGivesTheSameRun) {
   for (const char* evaluator : {"compiled", "parser"}) {
     const ProcessResult result = RunSearchProgram(With(args, {"--evaluator", evaluator}));
     ASSERT_TRUE(result.exited);
+    if (!kTextPassBuilt && evaluator == std::string("parser")) {
+      EXPECT_EQ(result.exitCode, 2);
+      EXPECT_NE(result.err.find("--evaluator: this build has no parser: 'parser'"),
+                std::string::npos)
+          << result.err;
+      continue;
+    }
     EXPECT_EQ(result.exitCode, 0) << evaluator;
     EXPECT_EQ(result.out, byDefault.out) << evaluator;
     EXPECT_EQ(result.err, byDefault.err) << evaluator;

@@ -17,4 +17,12 @@ RunRequest MakeRequest(int rowItem, std::string year, std::string tolerance, Opt
   return request;
 }
 
+std::uint32_t SignCodeOf(std::string_view signs) {
+  std::uint32_t code = 0;
+  for (const char sign : signs) {
+    code = code * 4 + static_cast<std::uint32_t>(std::string_view("+-*/").find(sign));
+  }
+  return code;
+}
+
 }  // namespace morvane::test_support
