@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Part of the compiled pass, built once per processor kind (the including
-// file names the build's namespace in MORVANE_KERNEL): values with a rigorous
-// bound on their error, and the arithmetic of the pass's tables on them. The
-// rounding error of each product and quotient is computed exactly, with a
-// fused multiply-add where the build has one and by Dekker's product where
-// it has not; that of each sum by two-sum.
+// Part of the compiled pass: values with a rigorous bound on their error, and
+// the arithmetic of the pass's tables on them. The rounding error of each
+// product and quotient is computed exactly, with a fused multiply-add where
+// the build has one and by Dekker's product where it has not; that of each
+// sum by two-sum.
+//
+// The parts (compiled_pass_*.hpp) are built once per processor kind, each
+// build with its own copy: the including file names the build's namespace
+// in MORVANE_KERNEL, and everything in it has internal linkage.
 #pragma once
 
 #include <algorithm>
@@ -15,7 +18,6 @@
 #error "MORVANE_KERNEL names the namespace of this build"
 #endif
 
-// Each build keeps its own copy of the parts, under its own name.
 namespace morvane::MORVANE_KERNEL {
 namespace {
 

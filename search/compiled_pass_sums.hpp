@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Part of the compiled pass, built once per processor kind (MORVANE_KERNEL):
-// the value and error bound of every mask of one placement, summed from its
-// terms' tables in loops that vectorise, and the screen over them. Ascending
-// masks are the lexicographic order over the terms' sub-masks, the first
-// term's the highest bits.
+// Part of the compiled pass (see compiled_pass_bounds.hpp): the value and
+// error bound of every mask of one placement, summed from its terms' tables
+// in loops that vectorise, and the screen over them. Ascending masks are the
+// lexicographic order over the terms' sub-masks, the first term's the
+// highest bits.
 #pragma once
 
 #include "search/compiled_pass_bounds.hpp"
@@ -18,11 +18,6 @@
 #include <cstring>
 #include <limits>
 
-#if !defined(MORVANE_KERNEL)
-#error "MORVANE_KERNEL names the namespace of this build"
-#endif
-
-// Each build keeps its own copy of the parts, under its own name.
 namespace morvane::MORVANE_KERNEL {
 namespace {
 

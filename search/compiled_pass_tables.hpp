@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Part of the compiled pass, built once per processor kind (MORVANE_KERNEL):
-// the tables over factorial sub-masks. Every part of a candidate (each run of
-// * and / between numbers, each bracket group and its reciprocal) gets a
-// table with one entry per sub-mask of its own numbers' marks: a's numbers
-// stand left of b's, so in a table over both their mark bits are the higher.
+// Part of the compiled pass (see compiled_pass_bounds.hpp): the tables over
+// factorial sub-masks. Every part of a candidate (each run of * and /
+// between numbers, each bracket group and its reciprocal) gets a table with
+// one entry per sub-mask of its own numbers' marks. In a table over two
+// parts side by side, the left one's mark bits are the higher.
 #pragma once
 
 #include "search/compiled_pass_bounds.hpp"
@@ -18,11 +18,6 @@
 #include <optional>
 #include <vector>
 
-#if !defined(MORVANE_KERNEL)
-#error "MORVANE_KERNEL names the namespace of this build"
-#endif
-
-// Each build keeps its own copy of the parts, under its own name.
 namespace morvane::MORVANE_KERNEL {
 namespace {
 

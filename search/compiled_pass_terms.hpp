@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Part of the compiled pass, built once per processor kind (MORVANE_KERNEL):
-// the terms of a placement. A candidate is a sum of signed terms; a term a
-// product or quotient of atoms; an atom a run of numbers joined by * and /,
-// or a bracket group. Terms are contiguous, so the candidate's mask is its
-// terms' sub-masks side by side.
+// Part of the compiled pass (see compiled_pass_bounds.hpp): the terms of a
+// placement. A candidate is a sum of signed terms; a term a product or
+// quotient of atoms; an atom a run of numbers joined by * and /, or a
+// bracket group. Terms are contiguous, so the candidate's mask is its terms'
+// sub-masks side by side.
 #pragma once
 
 #include "search/compiled_pass_tables.hpp"
@@ -15,11 +15,6 @@
 #include <cstddef>
 #include <optional>
 
-#if !defined(MORVANE_KERNEL)
-#error "MORVANE_KERNEL names the namespace of this build"
-#endif
-
-// Each build keeps its own copy of the parts, under its own name.
 namespace morvane::MORVANE_KERNEL {
 namespace {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Part of the compiled pass, built once per processor kind (MORVANE_KERNEL):
-// the verdict on a candidate that passed the screen. The nearest whole number
-// n is the exact value when (|v - n| + e) * D < 1/2, D the bound on the
-// exact value's denominator: another value p/q, q <= D, lies at least 1/q
-// away. Anything else is left to exact arithmetic.
+// Part of the compiled pass (see compiled_pass_bounds.hpp): the verdict on a
+// candidate that passed the screen. The nearest whole number n is the exact
+// value when (|v - n| + e) * D < 1/2, D the bound on the exact value's
+// denominator: another value p/q, q <= D, lies at least 1/q away. Anything
+// else is left to exact arithmetic.
 #pragma once
 
 #include "search/compiled_pass_bounds.hpp"
@@ -15,11 +15,6 @@
 #include <cmath>
 #include <cstdint>
 
-#if !defined(MORVANE_KERNEL)
-#error "MORVANE_KERNEL names the namespace of this build"
-#endif
-
-// Each build keeps its own copy of the parts, under its own name.
 namespace morvane::MORVANE_KERNEL {
 namespace {
 

@@ -12,10 +12,10 @@
 namespace morvane {
 namespace {
 
-using Position = std::uint8_t;
+using Position = std::uint8_t;  // pass texts fit 8 bits
 
-// A section's placements: the markers of the pass's text, and a working text
-// that is the pristine one wherever no placer writes.
+// The placements of a section of `Pairs` pairs, tried in order on a working
+// text that is the pass's pristine one wherever no placer writes.
 template <int Pairs>
 class Placements {
  public:
