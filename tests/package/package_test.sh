@@ -4,9 +4,12 @@
 # its own packages, unpacks it into a scratch root and checks what a user
 # would get: the files, the package's dependencies, the hardening of the
 # programs, and the installed programs running.
-# Usage: package_test.sh CPACK_COMMAND BUILD_DIR SCRATCH_DIR VERSION
+# Usage: package_test.sh CPACK_COMMAND BUILD_DIR SCRATCH_DIR VERSION LIBRARY...
+# (the Debian libraries the package must depend on)
 set -euo pipefail
 cpack=$1 build=$2 scratch=$3 version=$4
+shift 4
+libraries=("$@")
 
 fail() {
   echo "FAIL: $*" >&2
@@ -36,7 +39,7 @@ grep -qE '^I: .*(hardening-|binary-has-unneeded-section|desktop-entry-lacks-keyw
 [ "$(dpkg-deb -f "$deb" Package)" = morvane-ny ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libfparser libgmp10 libtbb12 libqt6widgets6 libstdc++6; do
+for library in "${libraries[@]}"; do
   [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 [[ $depends == *"fonts-liberation | fonts-dejavu-extra"* ]] || fail "Depends lacks the window's fonts: $depends"
