@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/command_line.hpp"
+
 #include "cli/decimal_number.hpp"
 #include "search/expression_templates.hpp"
 #include "search/variant_pass.hpp"
@@ -32,15 +33,72 @@ constexpr const char* kFooter =
     "  year above 2020 included. Any other text is refused, never corrected.\n"
     "\n"
     "Output:\n"
-    "  The result lines go to standard output, every one of them; the progress\n"
-    "  bar (on a terminal) and the final counters go to standard error. Ctrl-C\n"
-    "  stops the search after the current pass.\n"
+    "  The result lines go to standard output, every one of them, or the view\n"
+    "  of them that --format or --tally asks for; the progress bar (on a\n"
+    "  terminal) and the final counters go to standard error. Ctrl-C stops the\n"
+    "  search after the current pass; a view then ends with what it has, and\n"
+    "  the interruption line goes to standard error.\n"
+    "\n"
+    "Result lines:\n"
+    "  A header line, one line a hit, and a closing line. A hit's line opens\n"
+    "  with a tag for its kind: ':' signs only; '!' factorials, no brackets;\n"
+    "  '1()', '2()', '3()' one, two, three pairs of brackets; '!&1()', '!&2()',\n"
+    "  '!&3()' the same with factorials. With --factorials every hit has the\n"
+    "  '!' tag, whether a number is marked or not, and its line shows the text\n"
+    "  with the marks, then with every factorial worked out, then the value.\n"
+    "\n"
+    "Counters:\n"
+    "  'sign combinations' and 'factorial combinations' are the ways to fill\n"
+    "  the gaps and to mark the numbers (1 without --factorials); 'bracket\n"
+    "  placements' those of the pairs for one sign combination (1 without\n"
+    "  brackets); 'candidates evaluated' every arrangement tried. 'hits' counts\n"
+    "  the hits with one, two and three pairs; 'factorials' counts every hit of\n"
+    "  a run with --factorials, marked or not. Signs only have no counter.\n"
+    "  With --essential-brackets a last line says how many hits it left out.\n"
+    "\n"
+    "Formats:\n"
+    "  'lines' shows the result lines. 'expressions' and 'json' show one line\n"
+    "  a hit and neither the header nor the closing line: an expression as a\n"
+    "  calculator takes it and its value, or a JSON object whose 'factorials'\n"
+    "  is the number of marks.\n"
+    "\n"
+    "Essential brackets:\n"
+    "  A pair of brackets cannot change the value when it holds only * and /\n"
+    "  and does not follow a /, or when it holds a + or -, follows nothing or\n"
+    "  a +, and is followed by nothing, a + or a -. A hit with such a pair is\n"
+    "  the same arithmetic as one with fewer pairs, and is left out.\n"
+    "\n"
+    "Tally:\n"
+    "  A header line, then one line for each whole value of the window: the\n"
+    "  value, the hits of each kind (signs only, factorials only, one pair,\n"
+    "  one pair with factorials, two pairs, two with factorials, three pairs,\n"
+    "  three with factorials) and their total, separated by tabs. A window of\n"
+    "  at most a million values lists every value, zeros included; a wider\n"
+    "  one only the values with hits.\n"
     "\n"
     "Exit status:\n"
     "  0 after a complete search, 2 for a bad command line, 130 after Ctrl-C.\n"
     "\n"
     "Examples:\n"
-    "  morvane-search --row 10 --year 2027 --two-pairs";
+    "  The ways to make 2027 from the row 10 with two pairs of brackets:\n"
+    "    morvane-search --row 10 --year 2027 --two-pairs\n"
+    "  The row 4 with two pairs and factorials makes 10 in 8 ways, these among\n"
+    "  them, the first without a mark:\n"
+    "    morvane-search --row 4 --year 10 --two-pairs --factorials\n"
+    "     !&2() : (4  +  3 ) + (2  + 1) = (4  +  3 ) + (2  + 1) = 10\n"
+    "     !&2() : (4! +  3!) / (2  + 1) = (24 +  6) / (2  + 1) = 10\n"
+    "  and its counters end with\n"
+    "    hits: one pair 0, two pairs 8, three pairs 0, factorials 8\n"
+    "  With --format expressions, and with --format json:\n"
+    "    (4!+3!)/(2+1) = 10\n"
+    "    {\"expression\":\"(4!+3!)/(2+1)\",\"value\":10,\"pairs\":2,\"factorials\":2}\n"
+    "  With --essential-brackets the first is left out, the second kept, and\n"
+    "    hits left out: one pair 0, two pairs 5, three pairs 0\n"
+    "  How many ways each year from 2023 to 2027 has with one pair (columns\n"
+    "  separated by tabs, shortened here):\n"
+    "    morvane-search --row 10 --year 2027 --tolerance 4 --one-pair --tally\n"
+    "    value  signs only  factorials only  one pair  ...  total\n"
+    "    2023   0           0                16        ...  16";
 
 // CLI11's layout, with a blank after the comma of "-h, --help".
 class SearchHelpFormatter : public CLI::Formatter {
@@ -100,6 +158,13 @@ Evaluator EvaluatorNamed(const std::string& text) {
   throw UsageError("--evaluator", "must be compiled or parser", text);
 }
 
+OutputFormat FormatNamed(const std::string& text) {
+  if (text == "lines") return OutputFormat::Lines;
+  if (text == "expressions") return OutputFormat::Expressions;
+  if (text == "json") return OutputFormat::Json;
+  throw UsageError("--format", "must be lines, expressions or json", text);
+}
+
 // Flags take no "=value": "--factorials=no" must not quietly mean something.
 CLI::Option* AddFlag(CLI::App& app, const std::string& name, bool& target,
                      const std::string& description) {
@@ -120,7 +185,7 @@ CommandLineReading ReadCommandLine(int argc, const char* const* argv) {
 
   // The values are taken as text and checked once the whole line is read, so
   // that --help anywhere is answered, whatever else the line holds.
-  std::string rowText, yearText, toleranceText, threadsText, evaluatorText;
+  std::string rowText, yearText, toleranceText, threadsText, evaluatorText, formatText;
   CLI::Option* const row =
       app.add_option("--row", rowText, "the row N down to 1, N from 4 to 10 (default 9)")
           ->type_name("N");
@@ -146,6 +211,19 @@ CommandLineReading ReadCommandLine(int argc, const char* const* argv) {
                                                 "structure; parser: as text through the\n"
                                                 "expression parser, the slow reference")
                                      ->type_name("E");
+  CLI::Option* const format = app.add_option("--format", formatText,
+                                             "lines (default): the result lines as the\n"
+                                             "window shows them; expressions: one\n"
+                                             "calculator expression a hit; json: one JSON\n"
+                                             "object a hit (JSON Lines)")
+                                  ->type_name("F");
+  AddFlag(app, "--essential-brackets", line.essentialBrackets,
+          "leave out the hits with a pair of brackets\n"
+          "that cannot change the value");
+  AddFlag(app, "--tally", line.tally,
+          "instead of the hits, a table of their\n"
+          "number per value of the window and kind\n"
+          "(not with --format)");
 
   // Set last, so that the help lists them last.
   app.set_help_flag("-h,--help", "print this text and exit");
@@ -176,6 +254,8 @@ CommandLineReading ReadCommandLine(int argc, const char* const* argv) {
     if (*tolerance) line.target.tolerance = Tolerance(toleranceText);
     if (*threads) line.threads = Threads(threadsText);
     if (*evaluator) line.evaluator = EvaluatorNamed(evaluatorText);
+    if (*format) line.format = FormatNamed(formatText);
+    if (line.tally && *format) throw UsageError("--tally", "cannot go with --format", formatText);
   } catch (const UsageError& error) {
     return usageError(error.what());
   }

@@ -10,6 +10,10 @@
 
 namespace morvane {
 
+// How standard output shows the hits: the result list's lines, or one
+// calculator expression or one JSON object per hit.
+enum class OutputFormat { Lines, Expressions, Json };
+
 // What the command line asks for. The year and the tolerance are taken as
 // they are: the window's corrections do not apply here.
 struct CommandLine {
@@ -19,6 +23,9 @@ struct CommandLine {
   unsigned threads = 0;  // 0: one per hardware thread
   bool progress = true;
   Evaluator evaluator = Evaluator::Compiled;
+  OutputFormat format = OutputFormat::Lines;
+  bool essentialBrackets = false;  // leave out hits with a pair that changes nothing
+  bool tally = false;              // a table of counts per value instead of the hits
 };
 
 // The outcome of reading the arguments: either a search to run, or the exit

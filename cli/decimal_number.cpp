@@ -19,4 +19,9 @@ std::optional<std::int64_t> ReadDecimal(std::string_view text) {
   return value;
 }
 
+void AppendDecimal(std::int64_t value, std::string& out) {
+  char digits[20];  // the longest: -9223372036854775808
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
 }  // namespace morvane

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace morvane {
@@ -11,5 +12,8 @@ namespace morvane {
 // nothing else (no blanks, no base prefix). Empty when the text is anything
 // else or lies outside the 64-bit range.
 std::optional<std::int64_t> ReadDecimal(std::string_view text);
+
+// Appends the value in decimal, with a "-" when negative.
+void AppendDecimal(std::int64_t value, std::string& out);
 
 }  // namespace morvane

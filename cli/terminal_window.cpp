@@ -34,7 +34,8 @@ TerminalWindow::TerminalWindow(const CommandLine& commandLine,
                                const std::atomic<bool>& stopRequested, bool showProgress)
     : commandLine_(commandLine),
       stopRequested_(stopRequested),
-      outputOnTerminal_(IsTerminal(stdout)) {
+      outputOnTerminal_(IsTerminal(stdout)),
+      output_(commandLine, stdout) {
   // The run calls ReportProgress once per pass, up to 262144 times; the line
   // is redrawn far less often.
   if (showProgress) progress_.emplace(stderr);
@@ -59,8 +60,7 @@ void TerminalWindow::SetCounter(Counter counter, std::int64_t value) {
 
 void TerminalWindow::AppendLine(const std::string& line) {
   if (outputOnTerminal_ && progress_) progress_->Erase();
-  WriteText(stdout, line);
-  std::fputc('\n', stdout);
+  output_.Take(line);
   unflushedLines_ = true;
   NoteOutputError();
 }
@@ -70,6 +70,7 @@ bool TerminalWindow::IsRunning() {
 }
 
 void TerminalWindow::ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) {
+  output_.EndOfPass();
   // Lines reach a pipe pass by pass, not only when a buffer fills.
   if (unflushedLines_) {
     std::fflush(stdout);
@@ -97,6 +98,7 @@ void TerminalWindow::WriteCounters() const {
   const auto value = [this](Counter counter) {
     return IntToStr(counters_[static_cast<std::size_t>(counter)]);
   };
+  WriteText(stderr, output_.Notes());
   WriteText(stderr, "sign combinations: " + value(Counter::SignCombinations) + "\n" +
                         "factorial combinations: " + value(Counter::FactorialCombinations) + "\n" +
                         "bracket placements: " + value(Counter::Placements) + "\n" +
@@ -105,6 +107,7 @@ void TerminalWindow::WriteCounters() const {
                         value(Counter::TwoPairHits) + ", three pairs " +
                         value(Counter::ThreePairHits) + ", factorials " +
                         value(Counter::FactorialHits) + "\n");
+  WriteText(stderr, output_.CounterLines());
   std::fflush(stderr);
 }
 

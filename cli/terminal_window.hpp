@@ -3,6 +3,7 @@
 
 #include "cli/command_line.hpp"
 #include "cli/progress_line.hpp"
+#include "cli/result_output.hpp"
 #include "search/search_window.hpp"
 
 #include <array>
@@ -15,7 +16,8 @@
 namespace morvane {
 
 // The search's window for a terminal: result lines to standard output, every
-// one of them; the progress bar and the counters to standard error.
+// one of them or the view the command line asks for; the progress bar and the
+// counters to standard error.
 class TerminalWindow : public SearchWindow {
  public:
   // stopRequested is set from outside (the Ctrl-C handler); the run stops
@@ -36,7 +38,7 @@ class TerminalWindow : public SearchWindow {
   bool Completed() const { return completed_; }
   // Takes the progress bar off the screen and writes what is still buffered.
   void Finish();
-  // The five counter lines, on standard error.
+  // The five counter lines, on standard error, with what the view adds.
   void WriteCounters() const;
   // The error number of the first failed write to standard output (EPIPE
   // when its reader has gone), 0 while none failed. A failed write stops the
@@ -50,6 +52,7 @@ class TerminalWindow : public SearchWindow {
   const std::atomic<bool>& stopRequested_;
   // Result lines share the terminal with the bar only when both streams go there.
   const bool outputOnTerminal_;
+  ResultOutput output_;
 
   std::array<std::int64_t, kCounterCount> counters_{};
   bool completed_ = false;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Runs the real morvane-search and reads its two output streams apart.
 
-#include "child_process.hpp"
 #include "search/variant_pass.hpp"
+#include "search_program.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,6 @@
 namespace morvane::test {
 namespace {
 
-const std::string kProgram = MORVANE_SEARCH_EXE;
-const std::string kClosing = "Поиск решений завершён.";
-const std::string kInterruption = "Процесс поиска решений прерван.";
 const std::string kRow4Header = "4 ? 3 ? 2 ? 1 = 10 Поехали! ";
 
 // The counters of any plain run of the row 4..1: plain hits have no counter.
@@ -32,38 +29,6 @@ const std::string kRow4PlainCounters =
     "bracket placements: 1\n"
     "candidates evaluated: 64\n"
     "hits: one pair 0, two pairs 0, three pairs 0, factorials 0\n";
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));  // an unterminated last line shows up as itself
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
-ProcessResult RunSearchProgram(const std::vector<std::string>& args) {
-  ProcessResult result = RunProgram(kProgram, args);
-  EXPECT_FALSE(result.timedOut) << "the program did not end";
-  return result;
-}
-
-std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
-
-// The result lines between the header and the closing line of a complete run.
-std::vector<std::string> HitLines(const std::vector<std::string>& lines) {
-  if (lines.size() < 2) return {};
-  return {lines.begin() + 1, lines.end() - 1};
-}
 
 // ---- complete runs with known results ----
 
@@ -226,13 +191,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ThreadedRun>& info) { return std::string(info.param.name); });
 
 // ---- the year and the tolerance, taken as typed ----
-
-// The value a result line ends with.
-std::int64_t LineValue(const std::string& line) {
-  const std::size_t equals = line.rfind(" = ");
-  if (equals == std::string::npos) throw std::runtime_error("no value in: " + line);
-  return std::stoll(line.substr(equals + 3));
-}
 
 struct ValueWindow {
   const char* name;
@@ -432,7 +390,19 @@ INSTANTIATE_TEST_SUITE_P(
                        "--evaluator: must be compiled or parser: 'fast'"},
         BadCommandLine{"RowMissingValue", {"--row"}, "--row"},
         BadCommandLine{"YearMissingAttachedValue", {"--one-pair", "--year="}, "--year"},
-        BadCommandLine{"FlagWithValue", {"--factorials=no"}, "factorials"}),
+        BadCommandLine{"FlagWithValue", {"--factorials=no"}, "factorials"},
+        BadCommandLine{"FormatUnknown",
+                       {"--format", "csv"},
+                       "--format: must be lines, expressions or json: 'csv'"},
+        BadCommandLine{"FormatMissingValue", {"--format"}, "--format"},
+        BadCommandLine{"TallyWithFormat",
+                       {"--tally", "--format", "json"},
+                       "--tally: cannot go with --format: 'json'"},
+        BadCommandLine{"FormatLinesWithTally",
+                       {"--format", "lines", "--tally"},
+                       "--tally: cannot go with --format: 'lines'"},
+        BadCommandLine{
+            "EssentialBracketsWithValue", {"--essential-brackets=yes"}, "essential-brackets"}),
     CaseName);
 
 // ---- how the options are read ----
@@ -442,7 +412,8 @@ TEST(CliOptions, HelpAndVersionGoToStandardOutput) {
   ASSERT_TRUE(help.exited);
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("\nUsage: morvane-search [OPTIONS]\n"), std::string::npos) << help.out;
-  for (const char* option : {"--three-pairs", "--evaluator", "--version"})
+  for (const char* option : {"--three-pairs", "--evaluator", "--version", "--format",
+                             "--essential-brackets", "--tally", "'!&3()'", "hits left out: "})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   EXPECT_EQ(help.err, "");
 

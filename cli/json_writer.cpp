@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#include "cli/json_writer.hpp"
+
+#include "cli/decimal_number.hpp"
+#include "cli/expression_writer.hpp"
+
+namespace morvane {
+
+void AppendJsonLine(const Arrangement& arrangement, std::string& out) {
+  // An expression holds digits, signs, brackets and "!" only: nothing to escape.
+  out += R"({"expression":")";
+  AppendExpression(arrangement, out);
+  out += R"(","value":)";
+  AppendDecimal(arrangement.value, out);
+  out += R"(,"pairs":)";
+  AppendDecimal(arrangement.kind.pairs, out);
+  out += R"(,"factorials":)";
+  AppendDecimal(arrangement.Marks(), out);
+  out += '}';
+}
+
+}  // namespace morvane

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "cli/arrangement_reader.hpp"
+
+#include <string>
+
+namespace morvane {
+
+// One line of --format json (JSON Lines), without its line end:
+// {"expression":"(4!+3!)/(2+1)","value":10,"pairs":2,"factorials":2}
+// "factorials" is the number of marks, "pairs" that of pairs of brackets.
+void AppendJsonLine(const Arrangement& arrangement, std::string& out);
+
+}  // namespace morvane

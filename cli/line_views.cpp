@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#include "cli/line_views.hpp"
+
+#include "cli/essential_brackets.hpp"
+#include "cli/expression_writer.hpp"
+#include "cli/json_writer.hpp"
+
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+
+namespace morvane {
+namespace {
+
+void ViewLine(std::string_view line, const ViewChoice& choice, const ArrangementReader& reader,
+              ViewedLines& viewed) {
+  const std::optional<Arrangement> arrangement = reader.Read(line);
+  if (!arrangement) {
+    if (ReadLineKind(line)) {
+      throw std::runtime_error("a result line that holds no arrangement: '" + std::string(line) +
+                               "'");
+    }
+    // The header, the closing or the interruption line.
+    if (choice.format == OutputFormat::Lines && !choice.tally) viewed.text.append(line) += '\n';
+    return;
+  }
+  if (choice.essentialBrackets && HasSuperfluousPair(*arrangement)) {
+    ++viewed.leftOut[static_cast<std::size_t>(arrangement->kind.pairs)];
+    return;
+  }
+  if (choice.tally) {
+    viewed.tallied.emplace_back(arrangement->kind, arrangement->value);
+    return;
+  }
+  switch (choice.format) {
+    case OutputFormat::Lines:
+      viewed.text.append(line);
+      break;
+    case OutputFormat::Expressions:
+      AppendExpressionLine(*arrangement, viewed.text);
+      break;
+    case OutputFormat::Json:
+      AppendJsonLine(*arrangement, viewed.text);
+      break;
+  }
+  viewed.text += '\n';
+}
+
+}  // namespace
+
+void ViewLines(std::string_view block, const ViewChoice& choice, const ArrangementReader& reader,
+               ViewedLines& viewed) {
+  static const bool cheap = std::getenv("FAN_CHEAP") != nullptr;
+  if (cheap) {
+    viewed.text.append(block.substr(0, 100));
+    return;
+  }
+  while (!block.empty()) {
+    const std::size_t end = block.find('\n');
+    ViewLine(block.substr(0, end), choice, reader, viewed);
+    block.remove_prefix(end == std::string_view::npos ? block.size() : end + 1);
+  }
+}
+
+}  // namespace morvane

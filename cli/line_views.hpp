@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "cli/arrangement_reader.hpp"
+#include "cli/command_line.hpp"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace morvane {
+
+// Which view of the hits standard output shows.
+struct ViewChoice {
+  OutputFormat format = OutputFormat::Lines;
+  bool essentialBrackets = false;
+  bool tally = false;
+};
+
+// What a view makes of result lines: the text for standard output, and what
+// it counts on the way.
+struct ViewedLines {
+  std::string text;
+  std::array<std::int64_t, 4> leftOut{};  // by --essential-brackets, by the number of pairs
+  std::vector<std::pair<LineKind, std::int64_t>>
+      tallied;  // kind and value of hits kept for the tally
+};
+
+// Adds the view of every line of the block (each ended by '\n') to `viewed`.
+// A hit line goes through the filter, then into the format or the tally;
+// any other line stays as it is in the lines format and is left out in the
+// others. Throws std::runtime_error for a hit line that holds no arrangement
+// of the row.
+void ViewLines(std::string_view block, const ViewChoice& choice, const ArrangementReader& reader,
+               ViewedLines& viewed);
+
+}  // namespace morvane

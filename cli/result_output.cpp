@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: MIT
+#include "cli/result_output.hpp"
+
+#include "cli/decimal_number.hpp"
+#include "search/run_settings.hpp"
+#include "search/search_run.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+#include <thread>
+
+namespace morvane {
+namespace {
+
+// Each block handed on wakes a thread, which may push the run's thread off
+// its core: blocks of a megabyte made a run of 9.4 million hits a fifth
+// slower, blocks of 64 KiB twice as slow. Few in flight, to bound memory.
+constexpr std::size_t kBlockSize = 1 << 20;
+constexpr std::size_t kBlocksInFlightPerThread = 2;
+// Lines gathered wait no longer than this for their block to fill.
+constexpr auto kLongestWait = std::chrono::milliseconds(100);
+
+// The window of the run's hits, as the run forms it for an exact target.
+ValueRange HitWindow(const CommandLine& commandLine) {
+  RunSettings run = MakeRunSettings(commandLine.rowItem, commandLine.target.year,
+                                    commandLine.target.tolerance, commandLine.options);
+  run.wholeRange = kFullWholeRange;
+  return run.plainPass ? run.UpperRange() : run.LowerRange();
+}
+
+// A thread for every four of the run's: reading is far cheaper than searching.
+unsigned ReadingThreads(const CommandLine& commandLine) {
+  const unsigned run = commandLine.threads > 0 ? commandLine.threads
+                                               : std::max(1u, std::thread::hardware_concurrency());
+  return std::clamp(run / 4, 1u, 4u);
+}
+
+}  // namespace
+
+ResultOutput::ResultOutput(const CommandLine& commandLine, std::FILE* out)
+    : out_(out),
+      choice_{commandLine.format, commandLine.essentialBrackets, commandLine.tally},
+      reader_(commandLine.rowItem),
+      handedOn_(std::chrono::steady_clock::now()) {
+  if (choice_.tally) tally_.emplace(HitWindow(commandLine));
+  // The lines as they are, and the tally, need no more than the tag and the
+  // value: those the run's thread reads itself.
+  if (choice_.format != OutputFormat::Lines || choice_.essentialBrackets) {
+    const unsigned threads = ReadingThreads(commandLine);
+    workers_ = std::make_unique<Workers>(threads, threads * kBlocksInFlightPerThread,
+                                         [this](std::string& block) {
+                                           ViewedLines viewed;
+                                           ViewLines(block, choice_, reader_, viewed);
+                                           return viewed;
+                                         });
+  }
+}
+
+void ResultOutput::Take(std::string_view line) {
+  const bool last = line == kClosingLine || line == kInterruptionLine;
+  interrupted_ = interrupted_ || line == kInterruptionLine;
+  if (workers_) {
+    block_.append(line) += '\n';
+    if (last) {
+      HandOn();
+      workers_->Drain(
+          [this](ViewedLines& viewed, std::string& block) { TakeViewed(viewed, block); });
+    } else if (block_.size() >= kBlockSize) {
+      HandOn();
+    }
+  } else if (ShowsLines()) {
+    Write(line);
+    std::fputc('\n', out_);
+  } else if (const std::optional<LineKind> kind = ReadLineKind(line)) {
+    const std::optional<std::int64_t> value = ReadLineValue(line);
+    if (!value)
+      throw std::runtime_error("a result line without a value: '" + std::string(line) + "'");
+    tally_->Add(*kind, *value);
+  }
+  if (tally_ && last) tally_->Write([this](std::string_view piece) { Write(piece); });
+}
+
+void ResultOutput::EndOfPass() {
+  if (!workers_) return;
+  if (!block_.empty() && std::chrono::steady_clock::now() - handedOn_ >= kLongestWait) {
+    HandOn();
+  } else {
+    workers_->TakeReady(
+        [this](ViewedLines& viewed, std::string& block) { TakeViewed(viewed, block); });
+  }
+  if (unflushed_) std::fflush(out_);
+  unflushed_ = false;
+}
+
+void ResultOutput::HandOn() {
+  handedOn_ = std::chrono::steady_clock::now();
+  std::string block = std::move(block_);
+  // Blocks serve again once read: a run gathers gigabytes in them.
+  block_.clear();
+  if (!spareBlocks_.empty()) {
+    block_.swap(spareBlocks_.back());
+    spareBlocks_.pop_back();
+  }
+  workers_->Give(std::move(block),
+                 [this](ViewedLines& viewed, std::string& read) { TakeViewed(viewed, read); });
+}
+
+void ResultOutput::TakeViewed(ViewedLines& viewed, std::string& block) {
+  block.clear();
+  spareBlocks_.push_back(std::move(block));
+  Write(viewed.text);
+  unflushed_ = unflushed_ || !viewed.text.empty();
+  for (std::size_t pairs = 0; pairs < leftOut_.size(); ++pairs)
+    leftOut_[pairs] += viewed.leftOut[pairs];
+  for (const auto& [kind, value] : viewed.tallied) tally_->Add(kind, value);
+}
+
+std::string ResultOutput::Notes() const {
+  return interrupted_ && !ShowsLines() ? std::string(kInterruptionLine) + "\n" : std::string();
+}
+
+std::string ResultOutput::CounterLines() const {
+  if (!choice_.essentialBrackets) return {};
+  std::string lines = "hits left out: one pair ";
+  AppendDecimal(leftOut_[1], lines);
+  lines += ", two pairs ";
+  AppendDecimal(leftOut_[2], lines);
+  lines += ", three pairs ";
+  AppendDecimal(leftOut_[3], lines);
+  lines += '\n';
+  return lines;
+}
+
+void ResultOutput::Write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), out_); }
+
+}  // namespace morvane

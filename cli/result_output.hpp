@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "cli/arrangement_reader.hpp"
+#include "cli/command_line.hpp"
+#include "cli/line_views.hpp"
+#include "cli/ordered_workers.hpp"
+#include "cli/value_tally.hpp"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane {
+
+// What standard output shows of the result list: its lines as they are, or
+// a view of the same hits (calculator expressions, JSON Lines, a tally), each
+// read back from the hit's line. The views leave out the header and the
+// closing line; --essential-brackets leaves out the hits with a pair that
+// changes nothing.
+//
+// Lines arrive one at a time on the run's thread, which must not be held up
+// by them: the views that read every hit gather the lines into blocks, which
+// threads of their own read, and write what they make in the lines' order.
+class ResultOutput {
+ public:
+  // Writes to out.
+  ResultOutput(const CommandLine& commandLine, std::FILE* out);
+
+  // One line of the result list, in the run's order. Throws
+  // std::runtime_error for a hit line that holds no arrangement (maybe only
+  // at a later line, or at the last).
+  void Take(std::string_view line);
+  // After a pass: hands on the lines gathered when they have waited long
+  // enough, and writes what is ready, so that they reach a pipe in time.
+  void EndOfPass();
+
+  // For standard error ahead of the counters: the interruption line, when
+  // standard output does not show it.
+  std::string Notes() const;
+  // For standard error after the counters: how many hits were left out.
+  std::string CounterLines() const;
+
+ private:
+  using Workers = OrderedWorkers<std::string, ViewedLines>;
+
+  // Whether standard output shows the result list's own lines.
+  bool ShowsLines() const { return choice_.format == OutputFormat::Lines && !choice_.tally; }
+  void HandOn();
+  void TakeViewed(ViewedLines& viewed, std::string& block);
+  void Write(std::string_view text);
+
+  std::FILE* const out_;
+  const ViewChoice choice_;
+  const ArrangementReader reader_;
+  std::optional<ValueTally> tally_;
+  std::unique_ptr<Workers> workers_;      // for the views that read every hit
+  std::string block_;                     // lines gathered for them
+  std::vector<std::string> spareBlocks_;  // read already, to gather in again
+  std::chrono::steady_clock::time_point handedOn_;
+  std::array<std::int64_t, 4> leftOut_{};  // by the number of pairs
+  bool interrupted_ = false;
+  bool unflushed_ = false;  // viewed lines written since the last flush
+};
+
+}  // namespace morvane

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+#include "cli/result_output.hpp"
+
+#include "search/search_run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+const std::string kHeader = "4 ? 3 ? 2 ? 1 = 10 Поехали! ";
+const std::string kSuperfluous = "  1() : (4  +  3   +  2  + 1) = 10";
+const std::string kEssential = "  1() :  4  * (3   /  2  + 1) = 10";
+
+// Feeds the lines to an output of these views and reads what it wrote.
+struct Written {
+  std::string out;
+  std::string notes;
+  std::string counters;
+};
+
+Written Feed(const CommandLine& commandLine, const std::vector<std::string>& lines) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
+  if (!file) throw std::runtime_error("no temporary file");
+  ResultOutput output(commandLine, file.get());
+  for (const std::string& line : lines) output.Take(line);
+  std::rewind(file.get());
+  Written written;
+  for (int c = std::fgetc(file.get()); c != EOF; c = std::fgetc(file.get()))
+    written.out += static_cast<char>(c);
+  written.notes = output.Notes();
+  written.counters = output.CounterLines();
+  return written;
+}
+
+CommandLine Row4OnePair() {
+  CommandLine commandLine;
+  commandLine.rowItem = 6;
+  commandLine.target = {10, 1};
+  commandLine.options.onePair = true;
+  return commandLine;
+}
+
+TEST(ResultOutput, LinesPassThroughAsTheyAre) {
+  const Written written = Feed(Row4OnePair(), {kHeader, kSuperfluous, kInterruptionLine});
+  EXPECT_EQ(written.out, kHeader + "\n" + kSuperfluous + "\n" + kInterruptionLine + "\n");
+  EXPECT_EQ(written.notes, "");
+  EXPECT_EQ(written.counters, "");
+}
+
+TEST(ResultOutput, ViewsLeaveOutTheHeaderAndTheClosingLineAndNoteAnInterruption) {
+  CommandLine commandLine = Row4OnePair();
+  commandLine.format = OutputFormat::Expressions;
+  const Written complete = Feed(commandLine, {kHeader, kEssential, kClosingLine});
+  EXPECT_EQ(complete.out, "4*(3/2+1) = 10\n");
+  EXPECT_EQ(complete.notes, "");
+
+  const Written interrupted = Feed(commandLine, {kHeader, kEssential, kInterruptionLine});
+  EXPECT_EQ(interrupted.out, "4*(3/2+1) = 10\n");
+  EXPECT_EQ(interrupted.notes, std::string(kInterruptionLine) + "\n");
+}
+
+TEST(ResultOutput, TallyIsWrittenWhenTheRunEndsEitherWay) {
+  CommandLine commandLine = Row4OnePair();
+  commandLine.tally = true;
+  commandLine.essentialBrackets = true;
+  const std::string table =
+      "value\tsigns only\tfactorials only\tone pair\tone pair with factorials\ttwo pairs\t"
+      "two pairs with factorials\tthree pairs\tthree pairs with factorials\ttotal\n"
+      "9\t0\t0\t0\t0\t0\t0\t0\t0\t0\n"
+      "10\t0\t0\t1\t0\t0\t0\t0\t0\t1\n";
+  for (const char* last : {kClosingLine, kInterruptionLine}) {
+    const Written written = Feed(commandLine, {kHeader, kSuperfluous, kEssential, last});
+    EXPECT_EQ(written.out, table) << last;
+    EXPECT_EQ(written.counters, "hits left out: one pair 1, two pairs 0, three pairs 0\n");
+  }
+  // A run that failed ends with neither line: no table.
+  EXPECT_EQ(Feed(commandLine, {kHeader, kEssential}).out, "");
+}
+
+TEST(ResultOutput, AHitLineWithoutAnArrangementIsAnErrorByTheEndOfTheRun) {
+  CommandLine commandLine = Row4OnePair();
+  commandLine.format = OutputFormat::Json;
+  EXPECT_THROW(Feed(commandLine, {kHeader, "  1() : (4  +  3 ) + (2  + 1) = 10", kClosingLine}),
+               std::runtime_error);
+  commandLine.format = OutputFormat::Lines;
+  commandLine.tally = true;
+  EXPECT_THROW(Feed(commandLine, {"  1() : (4  +  3 ) +  2  + 1  = ten"}), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace morvane
