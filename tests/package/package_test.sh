@@ -87,9 +87,14 @@ grep -q '<project_license>MIT</project_license>' "$usr/share/metainfo/org.morvan
 page=$(gzip -dc "$usr/share/man/man1/morvane-search.1.gz")
 page=${page//\\-/-}  # troff writes a hyphen as \-
 for option in row year tolerance one-pair two-pairs three-pairs factorials threads \
-  no-progress evaluator version; do
+  no-progress evaluator format essential-brackets tally version; do
   [[ $page == *"--$option"* ]] || fail "the man page lacks --$option"
 done
+# Its examples are written out for the page: each line of them is there.
+while IFS= read -r line; do
+  line=${line#"${line%%[! ]*}"}
+  [[ $page == *"$line"* ]] || fail "the man page lacks the example line: $line"
+done < <("$usr/bin/morvane-search" --help | sed -n '/^Examples:$/,$p' | tail -n +2)
 gzip -dc "$usr/share/man/man1/morvane-ny.1.gz" | grep -q '^\.SH DESCRIPTION' ||
   fail "the window's man page has no description"
 
