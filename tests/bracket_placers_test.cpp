@@ -133,7 +133,15 @@ INSTANTIATE_TEST_SUITE_P(
                     SectionCounts{4, kThree, 1, 1269}, SectionCounts{5, kThree, 0, 1043},
                     SectionCounts{6, kThree, 0, 842},
                     SectionCounts{0, {true, true, true, false}, 465, 0},
-                    SectionCounts{6, {true, true, false, false}, 7, 0}));
+                    SectionCounts{6, {true, true, false, false}, 7, 0}),
+    [](const testing::TestParamInfo<SectionCounts>& info) {
+      const SectionCounts& c = info.param;
+      std::string name = "Item" + std::to_string(c.item);
+      if (c.options.onePair) name += "OnePair";
+      if (c.options.twoPairs) name += "TwoPairs";
+      if (c.options.threePairs) name += "ThreePairs";
+      return name;
+    });
 
 TEST(BracketSections, EndOnTheLongestTextAPassHolds) {
   // Markers at the far end of a full buffer: every loop must step past them.
