@@ -5,7 +5,6 @@
 #include "cli/expression_writer.hpp"
 #include "cli/json_writer.hpp"
 
-#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 
@@ -50,11 +49,6 @@ void ViewLine(std::string_view line, const ViewChoice& choice, const Arrangement
 
 void ViewLines(std::string_view block, const ViewChoice& choice, const ArrangementReader& reader,
                ViewedLines& viewed) {
-  static const bool cheap = std::getenv("FAN_CHEAP") != nullptr;
-  if (cheap) {
-    viewed.text.append(block.substr(0, 100));
-    return;
-  }
   while (!block.empty()) {
     const std::size_t end = block.find('\n');
     ViewLine(block.substr(0, end), choice, reader, viewed);
