@@ -71,13 +71,34 @@ void ResultOutput::Take(std::string_view line) {
   } else if (ShowsLines()) {
     Write(line);
     std::fputc('\n', out_);
-  } else if (const std::optional<LineKind> kind = ReadLineKind(line)) {
-    const std::optional<std::int64_t> value = ReadLineValue(line);
-    if (!value)
-      throw std::runtime_error("a result line without a value: '" + std::string(line) + "'");
-    tally_->Add(*kind, *value);
+  } else {
+    Tally(line);
   }
   if (tally_ && last) tally_->Write([this](std::string_view piece) { Write(piece); });
+}
+
+void ResultOutput::TakeHits(std::string_view lines) {
+  if (workers_) {
+    block_.append(lines);
+    if (block_.size() >= kBlockSize) HandOn();
+  } else if (ShowsLines()) {
+    Write(lines);
+  } else {
+    while (!lines.empty()) {
+      const std::size_t end = lines.find('\n');
+      Tally(lines.substr(0, end));
+      lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+    }
+  }
+}
+
+void ResultOutput::Tally(std::string_view line) {
+  const std::optional<LineKind> kind = ReadLineKind(line);
+  if (!kind) return;
+  const std::optional<std::int64_t> value = ReadLineValue(line);
+  if (!value)
+    throw std::runtime_error("a result line without a value: '" + std::string(line) + "'");
+  tally_->Add(*kind, *value);
 }
 
 void ResultOutput::EndOfPass() {

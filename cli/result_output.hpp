@@ -25,9 +25,11 @@ namespace morvane {
 // closing line; --essential-brackets leaves out the hits with a pair that
 // changes nothing.
 //
-// Lines arrive one at a time on the run's thread, which must not be held up
-// by them: the views that read every hit gather the lines into blocks, which
-// threads of their own read, and write what they make in the lines' order.
+// Lines arrive on the run's thread, one at a time or a pass's hits in a
+// block, and must not hold it up: the lines as they are go out as they come,
+// and the views that read every hit gather the lines into larger blocks,
+// which threads of their own read, and write what they make in the lines'
+// order.
 class ResultOutput {
  public:
   // Writes to out.
@@ -37,6 +39,8 @@ class ResultOutput {
   // std::runtime_error for a hit line that holds no arrangement (maybe only
   // at a later line, or at the last).
   void Take(std::string_view line);
+  // A pass's hit lines, each ended by '\n'. Throws as Take does.
+  void TakeHits(std::string_view lines);
   // After a pass: hands on the lines gathered when they have waited long
   // enough, and writes what is ready, so that they reach a pipe in time.
   void EndOfPass();
@@ -53,6 +57,7 @@ class ResultOutput {
   // Whether standard output shows the result list's own lines.
   bool ShowsLines() const { return choice_.format == OutputFormat::Lines && !choice_.tally; }
   void HandOn();
+  void Tally(std::string_view line);
   void TakeViewed(ViewedLines& viewed, std::string& block);
   void Write(std::string_view text);
 

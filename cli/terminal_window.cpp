@@ -65,6 +65,14 @@ void TerminalWindow::AppendLine(const std::string& line) {
   NoteOutputError();
 }
 
+void TerminalWindow::AppendHits(const HitLines& hits, HitCounts& counts) {
+  if (outputOnTerminal_ && progress_) progress_->Erase();
+  output_.TakeHits(hits.Text());
+  unflushedLines_ = true;
+  NoteOutputError();
+  SetRaisedCounters(*this, hits, counts);
+}
+
 bool TerminalWindow::IsRunning() {
   return outputError_ == 0 && !stopRequested_.load(std::memory_order_relaxed);
 }

@@ -30,6 +30,7 @@ class TerminalWindow : public SearchWindow {
   void SetToleranceText(const std::string& text) override;
   void SetCounter(Counter counter, std::int64_t value) override;
   void AppendLine(const std::string& line) override;
+  void AppendHits(const HitLines& hits, HitCounts& counts) override;
   bool IsRunning() override;
   void ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) override;
   void EndRun() override;

@@ -5,13 +5,13 @@ namespace morvane {
 
 // Each build of the kernel has its own namespace.
 namespace portable_kernel {
-PassOutcome CompiledPass(const RunSettings& run, std::uint32_t signCode);
+void CompiledPass(const RunSettings& run, std::uint32_t signCode, PassOutcome& outcome);
 std::optional<HitLine> CompiledCandidate(const RunSettings& run, std::uint32_t signCode,
                                          const Placement& placement, std::uint32_t mask);
 }  // namespace portable_kernel
 #if defined(MORVANE_X86_64_V3_KERNEL)
 namespace x86_64_v3_kernel {
-PassOutcome CompiledPass(const RunSettings& run, std::uint32_t signCode);
+void CompiledPass(const RunSettings& run, std::uint32_t signCode, PassOutcome& outcome);
 std::optional<HitLine> CompiledCandidate(const RunSettings& run, std::uint32_t signCode,
                                          const Placement& placement, std::uint32_t mask);
 }  // namespace x86_64_v3_kernel
@@ -32,14 +32,22 @@ PassKernel FastestKernel() {
   return KernelRuns(PassKernel::X86_64_V3) ? PassKernel::X86_64_V3 : PassKernel::Portable;
 }
 
-PassOutcome CompiledPass(const RunSettings& run, std::uint32_t signCode, PassKernel kernel) {
+void CompiledPass(const RunSettings& run, std::uint32_t signCode, PassOutcome& outcome,
+                  PassKernel kernel) {
 #if defined(MORVANE_X86_64_V3_KERNEL)
   if (kernel == PassKernel::X86_64_V3 && KernelRuns(kernel)) {
-    return x86_64_v3_kernel::CompiledPass(run, signCode);
+    x86_64_v3_kernel::CompiledPass(run, signCode, outcome);
+    return;
   }
 #endif
   (void)kernel;
-  return portable_kernel::CompiledPass(run, signCode);
+  portable_kernel::CompiledPass(run, signCode, outcome);
+}
+
+PassOutcome CompiledPass(const RunSettings& run, std::uint32_t signCode, PassKernel kernel) {
+  PassOutcome outcome;
+  CompiledPass(run, signCode, outcome, kernel);
+  return outcome;
 }
 
 }  // namespace morvane

@@ -24,6 +24,9 @@ PassKernel FastestKernel();
 // same outcome as the text pass, hits, order and counters included.
 PassOutcome CompiledPass(const RunSettings& run, std::uint32_t signCode,
                          PassKernel kernel = FastestKernel());
+// The same, into an outcome whose storage it reuses.
+void CompiledPass(const RunSettings& run, std::uint32_t signCode, PassOutcome& outcome,
+                  PassKernel kernel = FastestKernel());
 
 // One candidate of that pass, decided the same way: its result line if it is
 // a hit. A placement without groups is the candidate without brackets.

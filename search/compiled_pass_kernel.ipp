@@ -24,7 +24,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #if !defined(MORVANE_KERNEL)
@@ -43,15 +42,19 @@ std::vector<Bounded>& ThreadTableStore() {
 
 class Pass {
  public:
-  Pass(const RunSettings& run, std::uint32_t signCode)
+  // Writes into `outcome`, keeping the storage of its lines.
+  Pass(const RunSettings& run, std::uint32_t signCode, PassOutcome& outcome)
       : run_(run),
         text_(MakePassText(run, signCode)),
         row_(ReadPassRow(text_)),
         markable_(run.options.factorials ? run.factorialSlotCount : 0),
         tables_(row_, markable_, ThreadTableStore()),
-        terms_(tables_, row_) {}
+        terms_(tables_, row_),
+        outcome_(outcome) {
+    outcome_.Clear();
+  }
 
-  PassOutcome Run() {
+  void Run() {
     const bool factorials = run_.options.factorials;
     if (run_.plainPass || run_.factorialOnlyPass) {
       outcome_.placements = 1;
@@ -66,7 +69,6 @@ class Pass {
         Section(&placement, kind);
       }
     }
-    return std::move(outcome_);
   }
 
   // The one candidate of a placement (none when it has no pair) and mask,
@@ -84,7 +86,7 @@ class Pass {
     if (!whole) return std::nullopt;
     Writer().Place(placed);
     Writer().Write(kind, mask, *whole, outcome_.hits);
-    return outcome_.hits.front();
+    return outcome_.hits[0];
   }
 
  private:
@@ -137,18 +139,19 @@ class Pass {
   PlacementTerms terms_;
   MaskSums sums_;
   std::optional<HitLineWriter> writer_;
-  PassOutcome outcome_;
+  PassOutcome& outcome_;
 };
 
 }  // namespace
 
-PassOutcome CompiledPass(const RunSettings& run, std::uint32_t signCode) {
-  return Pass(run, signCode).Run();
+void CompiledPass(const RunSettings& run, std::uint32_t signCode, PassOutcome& outcome) {
+  Pass(run, signCode, outcome).Run();
 }
 
 std::optional<HitLine> CompiledCandidate(const RunSettings& run, std::uint32_t signCode,
                                          const Placement& placement, std::uint32_t mask) {
-  return Pass(run, signCode).RunOne(placement, mask);
+  PassOutcome outcome;
+  return Pass(run, signCode, outcome).RunOne(placement, mask);
 }
 
 }  // namespace morvane::MORVANE_KERNEL

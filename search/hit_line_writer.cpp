@@ -1,81 +1,113 @@
 // SPDX-License-Identifier: MIT
 #include "search/hit_line_writer.hpp"
 
-#include <algorithm>
+#include "search/factorials.hpp"
+
+#include <bit>
 #include <charconv>
 #include <cstring>
-#include <string>
+#include <stdexcept>
+#include <string_view>
 
 namespace morvane {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+HitLineWriter::Piece HitLineWriter::MakePiece(const char* text, std::size_t length) {
+  Piece piece{};
+  if (length > sizeof piece.text) throw std::length_error("line piece too long");
+  std::memcpy(piece.text, text, length);
+  piece.length = static_cast<std::uint8_t>(length);
+  return piece;
+}
 
 HitLineWriter::HitLineWriter(const RunSettings& run, const PassText& text, const PassRow& row)
-    : text_(text),
-      row_(row),
-      factorials_(run.options.factorials),
-      slotCount_(run.factorialSlotCount),
-      markers_(FindBracketMarkers(text.text.data(), text.length)),
-      slots_(FindFactorialSlots(text.text.data(), text.length)) {
-  for (int slot = 0; slot < slots_.count; ++slot) {
-    factorialDigits_[slot] = FactorialDigits(slots_.numbers[slot]);
+    : factorials_(run.options.factorials), row_(row) {
+  const char* const chars = text.text.data();
+  textLength_ = strnlen(chars, static_cast<std::size_t>(text.length));
+  if (textLength_ > kTextCopy) throw std::length_error("pass text too long for its line pieces");
+  int slot = 0;  // factorial slots so far, from the left
+  for (std::size_t i = 0; i < textLength_; ++i) {
+    const char c = chars[i];
+    blank_[i] = c == '#' || c == '%' || c == 'f' ? ' ' : c;
+    if (c != 'f') continue;
+    const int bit = run.factorialSlotCount - 1 - slot++;
+    if (bit < 0 || bit >= 32) continue;  // never marked
+    Mark& mark = marks_[bit];
+    mark.slot = static_cast<std::uint8_t>(i);
+    std::size_t start = i;
+    while (start > 0 && IsDigit(chars[start - 1])) --start;
+    int number = 0;
+    for (std::size_t k = start; k < i && number <= kLargestFactorialArgument; ++k) {
+      number = number * 10 + (chars[k] - '0');
+    }
+    mark.numberStart = static_cast<std::uint8_t>(start);
+    const std::string_view digits = FactorialDigits(number);
+    mark.digits = MakePiece(digits.data(), digits.size());
+    markBits_ |= std::uint32_t{1} << bit;
   }
+  equals_ = MakePiece(" = ", 3);
+  // Every copy writes a whole piece or kTextCopy bytes: the tag, the marked
+  // text, two " = ", the text with a copy per mark and its digits, the value
+  // and its '\n'.
+  mostLine_ = 3 * sizeof(Piece) + 3 * kTextCopy + 32 * sizeof(Piece) + 21;
+  Place(nullptr);
 }
 
 void HitLineWriter::Place(const Placement* placement) {
-  std::copy_n(text_.text.begin(), text_.length, placed_.begin());
-  char* text = placed_.data();
-  for (int slot = 0; slot < slots_.count; ++slot) text[slots_.positions[slot]] = ' ';
-  placedLength_ = static_cast<int>(std::strlen(text));
-  if (placement == nullptr) {
-    std::replace(text, text + text_.length, '#', ' ');
-    std::replace(text, text + text_.length, '%', ' ');
-    return;
+  std::memcpy(placed_.data(), blank_.data(), kTextCopy);
+  for (int g = 0; placement != nullptr && g < placement->count; ++g) {
+    placed_[row_.openingAt[placement->groups[g].first]] = '(';
+    placed_[row_.closingAt[placement->groups[g].last]] = ')';
   }
-  BracketPositions positions{};
-  for (int g = 0; g < placement->count; ++g) {
-    positions[2 * g] = row_.openingAt[placement->groups[g].first];
-    positions[2 * g + 1] = row_.closingAt[placement->groups[g].last];
-  }
-  PlacePairs(placement->count, text, markers_, positions);
 }
 
-bool HitLineWriter::Marked(std::uint32_t mask, int slot) const {
-  const int bit = slotCount_ - 1 - slot;
-  return bit >= 0 && ((mask >> bit) & 1) != 0;
+void HitLineWriter::SetTag(const HitLineKind& kind) {
+  tag_ = MakePiece(kind.tag, std::strlen(kind.tag));
+  tagKind_ = &kind;
 }
 
 void HitLineWriter::Write(const HitLineKind& kind, std::uint32_t mask, std::int64_t value,
-                          std::vector<HitLine>& lines) const {
-  // Written into one buffer first: the line is then allocated once.
-  // Room for the tag, two texts (the second with up to seven more digits
-  // per slot), two " = " and the value.
-  std::array<char, 8 + 2 * kTextBufferSize + 7 * kTextBufferSize + 32> buffer;
-  char* out = buffer.data();
-  const auto put = [&out](const char* from, std::size_t count) {
-    std::memcpy(out, from, count);
-    out += count;
+                          HitLines& lines) {
+  if (&kind != tagKind_) SetTag(kind);
+  char* const line = lines.LineRoom(mostLine_);
+  char* out = line;
+  const auto put = [&out](const Piece& piece) {
+    std::memcpy(out, &piece, sizeof piece);
+    out += piece.length;
   };
-  const char* placed = placed_.data();
-  const auto placedLength = static_cast<std::size_t>(placedLength_);
-  put(kind.tag, std::strlen(kind.tag));
+  const auto copyText = [&out, this](std::size_t from, std::size_t to) {
+    std::memcpy(out, placed_.data() + from, kTextCopy);
+    out += to - from;
+  };
+  put(tag_);
+  const std::uint32_t marks = factorials_ ? mask & markBits_ : 0;
   if (factorials_ && kind.showsMarkedText) {
+    // The marks go on a copy of the text: written after it, in place.
     char* const marked = out;
-    put(placed, placedLength);
-    for (int slot = 0; slot < slots_.count; ++slot) {
-      if (Marked(mask, slot)) marked[slots_.positions[slot]] = '!';
+    copyText(0, textLength_);
+    for (std::uint32_t bits = marks; bits != 0; bits &= bits - 1) {
+      marked[marks_[std::countr_zero(bits)].slot] = '!';
     }
-    put(" = ", 3);
+    put(equals_);
   }
+  // The leftmost marked number first: the highest bit.
   std::size_t from = 0;
-  for (int slot = 0; factorials_ && slot < slots_.count; ++slot) {
-    if (!Marked(mask, slot)) continue;
-    put(placed + from, slots_.numberStarts[slot] - from);
-    put(factorialDigits_[slot].data(), factorialDigits_[slot].size());
-    from = slots_.positions[slot] + std::size_t{1};
+  for (std::uint32_t bits = marks; bits != 0;) {
+    const int bit = std::bit_width(bits) - 1;
+    bits &= ~(std::uint32_t{1} << bit);
+    const Mark& mark = marks_[bit];
+    copyText(from, mark.numberStart);
+    put(mark.digits);
+    from = mark.slot + std::size_t{1};
   }
-  put(placed + from, placedLength - from);
-  put(" = ", 3);
-  out = std::to_chars(out, buffer.data() + buffer.size(), value).ptr;
-  lines.push_back({std::string(buffer.data(), out), kind.hitKinds});
+  copyText(from, textLength_);
+  put(equals_);
+  out = std::to_chars(out, line + mostLine_ - 1, value).ptr;
+  lines.EndLine(out, kind.hitKinds);
 }
 
 }  // namespace morvane

@@ -1,53 +1,70 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "search/bracket_placers.hpp"
-#include "search/factorials.hpp"
+#include "search/exact_value.hpp"
 #include "search/hit_line_kind.hpp"
-#include "search/pass_outcome.hpp"
+#include "search/hit_lines.hpp"
 #include "search/pass_row.hpp"
 #include "search/pass_text.hpp"
 #include "search/placement_order.hpp"
 #include "search/run_settings.hpp"
-#include "search/text_buffer.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <string_view>
-#include <vector>
 
 namespace morvane {
 
 // Writes the result lines of one pass's hits exactly as the text pass writes
 // them: the tag, the text with the candidate's factorial marks (for a kind
 // that shows them), the text with every marked number's factorial digits in
-// its place, and the value. Reads the pass's text and row, which must
-// outlive it.
+// its place, and the value. A line is copied together from pieces made once
+// for the pass (the text with its signs, each number's mark and factorial
+// digits) and once for each placement (its brackets on the text), in copies
+// of a fixed size.
 class HitLineWriter {
  public:
+  // Throws std::length_error for a pass text longer than the pieces hold.
   HitLineWriter(const RunSettings& run, const PassText& text, const PassRow& row);
 
-  // Puts the brackets of a placement (none: no brackets) on the text that
-  // the lines after it are written from, as the placers put them.
+  // The brackets of a placement (none: no brackets) for the lines after it.
   void Place(const Placement* placement);
 
   // Appends the line of the placed candidate with this factorial mask, whose
   // exact value is `value`.
-  void Write(const HitLineKind& kind, std::uint32_t mask, std::int64_t value,
-             std::vector<HitLine>& lines) const;
+  void Write(const HitLineKind& kind, std::uint32_t mask, std::int64_t value, HitLines& lines);
 
  private:
-  bool Marked(std::uint32_t mask, int slot) const;
+  // The text is copied kTextCopy bytes at a time, whatever its length.
+  static constexpr std::size_t kTextCopy = 80;
 
-  const PassText& text_;
-  const PassRow& row_;
+  // Up to 15 bytes of text and their count, copied as one 16-byte block.
+  struct Piece {
+    char text[15];
+    std::uint8_t length;
+  };
+  // A number's factorial mark.
+  struct Mark {
+    std::uint8_t slot = 0;         // where the mark stands
+    std::uint8_t numberStart = 0;  // of the number it follows
+    Piece digits{};                // of the number's factorial
+  };
+
+  static Piece MakePiece(const char* text, std::size_t length);
+  void SetTag(const HitLineKind& kind);
+
   const bool factorials_;
-  const int slotCount_;  // of the run's template
-  const BracketMarkers markers_;
-  const FactorialSlots slots_;
-  std::array<std::string_view, kTextBufferSize> factorialDigits_;  // of each slot's number
-  TextBuffer placed_{};                                            // every factorial slot blank
-  int placedLength_ = 0;                                           // without its NUL
+  std::size_t textLength_ = 0;
+  std::size_t mostLine_ = 0;
+  std::array<char, kTextCopy> blank_{};  // the text, every marker and slot blank
+  // The placed text, and room for a copy that starts anywhere in it.
+  std::array<char, 2 * kTextCopy> placed_{};
+  const PassRow& row_;  // where each number's brackets go
+  std::uint32_t markBits_ = 0;    // the mask bits of marks there are
+  std::array<Mark, 32> marks_{};  // by mask bit
+  Piece tag_{};
+  const HitLineKind* tagKind_ = nullptr;
+  Piece equals_{};
 };
 
 }  // namespace morvane

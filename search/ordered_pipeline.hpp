@@ -8,13 +8,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace morvane {
 
 // Works out compute(i) for i = 0, 1, ... count - 1 on up to threadCount
 // threads, and hands each result to apply(result) strictly in order of i,
-// always from one thread at a time. At most inFlight results are computed
+// always from one thread at a time. A compute(i, result) fills `result` in
+// place instead: it then gets a result that an earlier item left, already
+// applied, and may keep its storage. At most inFlight results are computed
 // ahead of the one applied. Once apply returns false, nothing more is
 // applied: results computed ahead are dropped unseen. Returns whether every
 // result was applied and apply never returned false.
@@ -28,6 +31,7 @@ bool RunInOrder(unsigned threadCount, unsigned inFlight, std::uint32_t count, Co
   // The stages pass only indices; a result waits in the slot of its index.
   // No more items are in flight than there are slots, and they are
   // consecutive, so no two share a slot.
+  constexpr bool kInPlace = std::is_invocable_v<Compute&, std::uint32_t, Result&>;
   std::vector<Result> slots(inFlight);
   const auto slotOf = [&](std::uint32_t i) -> Result& { return slots[i % inFlight]; };
   std::uint32_t next = 0;
@@ -66,7 +70,12 @@ bool RunInOrder(unsigned threadCount, unsigned inFlight, std::uint32_t count, Co
     Result& slot = slotOf(i);
     const Stage stage(&slot);
     // Items behind a stop are dropped unseen; skip their work.
-    if (!stopped.load()) slot = compute(i);
+    if (stopped.load()) return i;
+    if constexpr (kInPlace) {
+      compute(i, slot);
+    } else {
+      slot = compute(i);
+    }
     return i;
   };
   const auto give = [&](std::uint32_t i) {
@@ -75,7 +84,7 @@ bool RunInOrder(unsigned threadCount, unsigned inFlight, std::uint32_t count, Co
     const Stage stage(&slot);
     const Stage applying(&apply);
     if (!stopped.load() && !apply(slot)) stopped.store(true);
-    slot = Result{};
+    if constexpr (!kInPlace) slot = Result{};  // its storage goes at once
   };
 
   using tbb::filter_mode;

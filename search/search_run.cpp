@@ -7,6 +7,7 @@
 #include "search/run_settings.hpp"
 #include "search/variant_pass.hpp"
 
+#include <tbb/global_control.h>
 #include <tbb/info.h>
 
 #include <algorithm>
@@ -27,10 +28,7 @@ class OutcomeApplier {
 
   // Returns false once the run is no longer wanted.
   bool Apply(const PassOutcome& outcome) {
-    for (const HitLine& hit : outcome.hits) {
-      window_.AppendLine(hit.text);
-      RaiseCounters(hit.kinds);
-    }
+    if (!outcome.hits.empty()) window_.AppendHits(outcome.hits, hitCounts_);
     candidates_ += static_cast<std::int64_t>(outcome.candidates);
     window_.SetCounter(Counter::Candidates, candidates_);
     window_.SetCounter(Counter::Placements, outcome.placements);
@@ -42,32 +40,10 @@ class OutcomeApplier {
   }
 
  private:
-  // The counters first, in the row's order, then their labels in the same order.
-  void RaiseCounters(std::uint8_t kinds) {
-    struct Hits {
-      HitKind kind;
-      Counter counter;
-      std::int64_t& value;
-    };
-    Hits hits[] = {{kOnePairHit, Counter::OnePairHits, onePairHits_},
-                   {kTwoPairHit, Counter::TwoPairHits, twoPairHits_},
-                   {kThreePairHit, Counter::ThreePairHits, threePairHits_},
-                   {kFactorialHit, Counter::FactorialHits, factorialHits_}};
-    for (Hits& h : hits) {
-      if (kinds & h.kind) ++h.value;
-    }
-    for (const Hits& h : hits) {
-      if (kinds & h.kind) window_.SetCounter(h.counter, h.value);
-    }
-  }
-
   SearchWindow& window_;
   const RunSettings& run_;
   std::int64_t candidates_ = 0;
-  std::int64_t onePairHits_ = 0;
-  std::int64_t twoPairHits_ = 0;
-  std::int64_t threePairHits_ = 0;
-  std::int64_t factorialHits_ = 0;
+  HitCounts hitCounts_;
 };
 
 // Reads the request, corrects the inputs in their edits and announces the run.
@@ -99,13 +75,16 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator) 
   const RunRequest request = window.BeginRun();
   const RunSettings run = BeginRun(window, request, evaluator);
 
-  // More threads than the machine runs at once would only queue up.
-  threadCount = std::clamp(threadCount, 1u,
-                           static_cast<unsigned>(std::max(1, tbb::info::default_concurrency())));
+  // More threads than the machine runs at once, or than the scheduler is
+  // allowed, would only queue up.
+  const std::size_t allowed =
+      std::min(static_cast<std::size_t>(std::max(1, tbb::info::default_concurrency())),
+               tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
+  threadCount = std::clamp(threadCount, 1u, static_cast<unsigned>(allowed));
   OutcomeApplier applier(window, run);
   const bool completed = RunInOrder<PassOutcome>(
       threadCount, threadCount * kPassesInFlightPerThread, run.signCodeCount,
-      [&run](std::uint32_t signCode) { return VariantPass(run, signCode); },
+      [&run](std::uint32_t signCode, PassOutcome& outcome) { VariantPass(run, signCode, outcome); },
       [&applier](const PassOutcome& outcome) { return applier.Apply(outcome); });
   if (!completed) return;
   window.AppendLine(kClosingLine);

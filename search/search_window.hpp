@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "search/hit_lines.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -51,6 +53,14 @@ enum class Counter {
 // How many counters there are: the last one, plus one.
 inline constexpr std::size_t kCounterCount = static_cast<std::size_t>(Counter::FactorialHits) + 1;
 
+// Where the hit counters stand.
+struct HitCounts {
+  std::int64_t onePair = 0;
+  std::int64_t twoPairs = 0;
+  std::int64_t threePairs = 0;
+  std::int64_t factorials = 0;
+};
+
 // Everything the search does to the window, in the order the run does it.
 // The run calls these from one thread at a time, but not always the same
 // thread. Texts are UTF-8.
@@ -66,6 +76,11 @@ class SearchWindow {
   virtual void SetCounter(Counter counter, std::int64_t value) = 0;
   // Appends one line to the result list.
   virtual void AppendLine(const std::string& line) = 0;
+  // Appends one pass's hit lines and raises the hit counters by them, from
+  // `counts` on. By default line by line, each followed by the counters it
+  // raises; a window that shows a pass at once may take the lines as one
+  // block and then SetRaisedCounters.
+  virtual void AppendHits(const HitLines& hits, HitCounts& counts);
   // Whether the run is still wanted (the run flag).
   virtual bool IsRunning() = 0;
   // After a pass: the 10000-line rule, then the progress bar.
@@ -73,5 +88,9 @@ class SearchWindow {
   // After the closing line: the window goes idle and the run flag is cleared.
   virtual void EndRun() = 0;
 };
+
+// Raises `counts` by all the lines, then sets each counter they raised once,
+// in the row's order.
+void SetRaisedCounters(SearchWindow& window, const HitLines& hits, HitCounts& counts);
 
 }  // namespace morvane

@@ -11,9 +11,18 @@
 namespace morvane {
 
 PassOutcome VariantPass(const RunSettings& run, std::uint32_t signCode) {
-  if (run.evaluator == Evaluator::Compiled) return CompiledPass(run, signCode);
+  PassOutcome outcome;
+  VariantPass(run, signCode, outcome);
+  return outcome;
+}
+
+void VariantPass(const RunSettings& run, std::uint32_t signCode, PassOutcome& outcome) {
+  if (run.evaluator == Evaluator::Compiled) {
+    CompiledPass(run, signCode, outcome);
+    return;
+  }
 #if MORVANE_WITH_REFERENCE
-  return TextPass(run, signCode);
+  outcome = TextPass(run, signCode);
 #else
   throw std::invalid_argument("this build has no text evaluator");
 #endif

@@ -19,5 +19,7 @@ inline constexpr bool kTextPassBuilt = MORVANE_WITH_REFERENCE != 0;
 // engine reaches the text pass; throws std::invalid_argument for the parser
 // in a build without it.
 PassOutcome VariantPass(const RunSettings& run, std::uint32_t signCode);
+// The same, into an outcome whose storage it reuses.
+void VariantPass(const RunSettings& run, std::uint32_t signCode, PassOutcome& outcome);
 
 }  // namespace morvane

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "search/hit_line_writer.hpp"
 
+#include "search/factorials.hpp"
 #include "search/hit_line_kind.hpp"
 #include "search/pass_row.hpp"
 #include "search/pass_text.hpp"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -75,7 +78,7 @@ TEST_P(HitLineWriterTest, WritesTheTextPassLine) {
   const Placement* placement = c.placement.count == 0 ? nullptr : &c.placement;
   const HitLineKind& kind = LineKindOf(c.placement.count, c.boxes.factorials);
   writer.Place(placement);
-  std::vector<HitLine> lines;
+  HitLines lines;
   writer.Write(kind, c.mask, c.value, lines);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].text, GetParam().line);
@@ -94,7 +97,7 @@ TEST(HitLineWriter, PlacesEveryPlacementOnThePassText) {
   const PassText text = MakePassText(run, 0);
   const PassRow row = ReadPassRow(text);
   HitLineWriter writer(run, text, row);
-  std::vector<HitLine> lines;
+  HitLines lines;
   const Placement two{2, {{{0, 1}, {2, 3}}}};
   const Placement one{1, {{{1, 3}}}};
   writer.Place(&two);
@@ -109,6 +112,114 @@ TEST(HitLineWriter, PlacesEveryPlacementOnThePassText) {
   ASSERT_EQ(lines.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i].text, expected[i]);
 }
+
+// The pass's text with a placement's brackets, written independently of the
+// writer: "(" at the marker before its first number, ")" at the one after
+// its last, blanks at every other marker.
+std::string PlacedText(std::string text, const Placement* placement) {
+  int number = -1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (digit && (i == 0 || text[i - 1] < '0' || text[i - 1] > '9')) ++number;
+    char& c = text[i];
+    if (c != '#' && c != '%') continue;
+    const int owner = c == '#' ? number + 1 : number;
+    bool bracket = false;
+    for (int g = 0; placement != nullptr && g < placement->count; ++g) {
+      bracket |=
+          c == '#' ? placement->groups[g].first == owner : placement->groups[g].last == owner;
+    }
+    c = bracket ? (c == '#' ? '(' : ')') : ' ';
+  }
+  return text;
+}
+
+// The line as the text pass writes it, built from the placed text: slot j
+// from the left marked by mask bit (slotCount - 1 - j), then each marked
+// number and its mark replaced by the factorial's digits.
+std::string ExpectedLine(const RunSettings& run, const std::string& placed,
+                         const HitLineKind& kind, std::uint32_t mask, std::int64_t value) {
+  std::string marked = placed;
+  std::string expanded;
+  int slot = 0;
+  std::size_t numberStart = 0;
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const char c = placed[i];
+    if (c >= '0' && c <= '9' && (i == 0 || placed[i - 1] < '0' || placed[i - 1] > '9')) {
+      numberStart = i;
+    }
+    if (c != 'f') {
+      expanded += c;
+      continue;
+    }
+    const int bit = run.factorialSlotCount - 1 - slot++;
+    const bool marks = bit >= 0 && ((mask >> bit) & 1) != 0;
+    marked[i] = marks ? '!' : ' ';
+    if (!marks) {
+      expanded += ' ';
+      continue;
+    }
+    const std::string number = placed.substr(numberStart, i - numberStart);
+    expanded.resize(expanded.size() - number.size());
+    expanded += FactorialDigits(std::stoi(number));
+  }
+  std::string line = kind.tag;
+  if (kind.showsMarkedText && run.options.factorials) line += marked + " = ";
+  return line + expanded + " = " + std::to_string(value);
+}
+
+struct RowCase {
+  const char* name;
+  int item;
+  bool factorials;
+};
+
+class HitLineWriterRowTest : public testing::TestWithParam<RowCase> {};
+
+// Every placement and mask of a few sign codes, lines one after another in
+// one block, against lines built the text pass's way.
+TEST_P(HitLineWriterRowTest, WritesEveryPlacementAndMaskOfAPass) {
+  const RowCase& c = GetParam();
+  const RunSettings run = MakeRunSettings(c.item, 0, 0, {true, true, true, c.factorials});
+  const std::int64_t values[] = {0, -7, 2020, std::numeric_limits<std::int64_t>::min(),
+                                 std::numeric_limits<std::int64_t>::max()};
+  // All "+", all "/", and mixed signs.
+  for (const std::uint32_t signCode : {0u, (1u << 2 * run.signSlotCount) - 1, 0x1b1bu}) {
+    const PassText text = MakePassText(run, signCode);
+    const PassRow row = ReadPassRow(text);
+    HitLineWriter writer(run, text, row);
+    HitLines lines;
+    std::vector<std::string> expected;
+    for (int pairs = 0; pairs <= 3; ++pairs) {
+      const HitLineKind& kind = LineKindOf(pairs, c.factorials);
+      std::vector<const Placement*> placements{nullptr};  // no brackets
+      if (pairs > 0) {
+        placements.clear();
+        for (const Placement& p : PlacementsOf(row.count, pairs)) placements.push_back(&p);
+      }
+      for (const Placement* placement : placements) {
+        writer.Place(placement);
+        const std::string placed = PlacedText(text.text.data(), placement);
+        const std::uint32_t masks = c.factorials ? run.factorialMaskCount : 1;
+        for (std::uint32_t mask = 0; mask < masks; ++mask) {
+          const std::int64_t value = values[mask % std::size(values)];
+          writer.Write(kind, mask, value, lines);
+          expected.push_back(ExpectedLine(run, placed, kind, mask, value));
+        }
+      }
+    }
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_EQ(lines.Line(i), expected[i]) << "sign code " << signCode << ", line " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HitLineWriterRowTest,
+    testing::Values(RowCase{"Row10Factorials", 0, true}, RowCase{"Row10", 0, false},
+                    RowCase{"Row6Factorials", 4, true}, RowCase{"Row4Factorials", 6, true}),
+    [](const testing::TestParamInfo<RowCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace morvane

@@ -210,8 +210,14 @@ void TMainForm::SetCounter(Counter counter, std::int64_t value) {
   if (Pending.SetCounter(counter, value)) WakeToCatchUp();
 }
 
-void TMainForm::AppendLine(const std::string& line) {
-  const PendingWindowUpdates::Added added = Pending.AddLine(line);
+void TMainForm::AppendLine(const std::string& line) { LinesAdded(Pending.AddLine(line)); }
+
+void TMainForm::AppendHits(const HitLines& hits, HitCounts& counts) {
+  LinesAdded(Pending.AddLines(hits));
+  SetRaisedCounters(*this, hits, counts);
+}
+
+void TMainForm::LinesAdded(const PendingWindowUpdates::Added& added) {
   if (added.firstUpdate) WakeToCatchUp();
   // Lines of one pass stay until its hand-off: a pass with more hits than
   // the list holds makes the search wait rather than pile them up.

@@ -66,6 +66,7 @@ class TMainForm : public TForm, public Ui_TMainForm, public SearchWindow {
   void SetToleranceText(const std::string& text) override;
   void SetCounter(Counter counter, std::int64_t value) override;
   void AppendLine(const std::string& line) override;
+  void AppendHits(const HitLines& hits, HitCounts& counts) override;
   bool IsRunning() override;
   void ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) override;
   void EndRun() override;
@@ -100,6 +101,9 @@ class TMainForm : public TForm, public Ui_TMainForm, public SearchWindow {
   // Every handler catches up first, so it acts on the window as it would
   // stand had each update been applied at once.
   void CatchUp();
+  // Wakes the window's thread for lines just added, or waits for it when
+  // too many are waiting.
+  void LinesAdded(const PendingWindowUpdates::Added& added);
   // Has the window's thread catch up soon, without waiting for it.
   void WakeToCatchUp();
   // Catches up now, or once the interval since the last time is over; the

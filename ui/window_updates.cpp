@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "window_updates.hpp"
 
+#include <string_view>
 #include <utility>
 
 namespace morvane {
@@ -10,6 +11,15 @@ void ListLines::Add(const std::string& line) {
   pending_.text += line;
   ++pending_.lineCount;
   ++listLines_;
+}
+
+void ListLines::Add(const HitLines& lines) {
+  if (lines.empty()) return;
+  if (pending_.lineCount > 0) pending_.text += '\n';
+  const std::string_view text = lines.Text();
+  pending_.text += text.substr(0, text.size() - 1);  // the last line's '\n' stays off
+  pending_.lineCount += lines.size();
+  listLines_ += lines.size();
 }
 
 void ListLines::HandOff() {
@@ -41,6 +51,13 @@ PendingWindowUpdates::Added PendingWindowUpdates::AddLine(const std::string& lin
   std::lock_guard lock(mutex_);
   const bool first = Empty();
   lines_.Add(line);
+  return {first, lines_.pendingLines()};
+}
+
+PendingWindowUpdates::Added PendingWindowUpdates::AddLines(const HitLines& lines) {
+  std::lock_guard lock(mutex_);
+  const bool first = Empty();
+  lines_.Add(lines);
   return {first, lines_.pendingLines()};
 }
 

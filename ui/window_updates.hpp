@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "search/hit_lines.hpp"
 #include "search/search_window.hpp"
 
 #include <array>
@@ -29,6 +30,8 @@ class ListLines {
   };
 
   void Add(const std::string& line);
+  // A pass's lines at once.
+  void Add(const HitLines& lines);
   // A pass is over: the line limit.
   void HandOff();
   // The user empties the list.
@@ -68,6 +71,7 @@ class PendingWindowUpdates {
 
   // Each returns whether this is the first update since the last Take.
   Added AddLine(const std::string& line);
+  Added AddLines(const HitLines& lines);
   bool SetCounter(Counter counter, std::int64_t value);
   bool HandOff(std::int64_t totalVariants, std::int64_t evaluated);
   bool ClearList();

@@ -47,7 +47,7 @@ void CheckCandidate(PassState& pass, const HitLineKind& kind) {
   line += text;
   line += " = ";
   line += std::to_string(*exact);
-  pass.outcome.hits.push_back({std::move(line), kind.hitKinds});
+  pass.outcome.hits.Append(line, kind.hitKinds);
 }
 
 }  // namespace morvane

@@ -25,11 +25,22 @@ struct Written {
   std::string counters;
 };
 
-Written Feed(const CommandLine& commandLine, const std::vector<std::string>& lines) {
+// With hitsInBlocks, the lines between the first and the last go as blocks
+// of two, as a pass's hits go.
+Written Feed(const CommandLine& commandLine, const std::vector<std::string>& lines,
+             bool hitsInBlocks = false) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
   if (!file) throw std::runtime_error("no temporary file");
   ResultOutput output(commandLine, file.get());
-  for (const std::string& line : lines) output.Take(line);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!hitsInBlocks || i == 0 || i + 1 == lines.size()) {
+      output.Take(lines[i]);
+      continue;
+    }
+    std::string block = lines[i] + "\n";
+    if (i + 2 < lines.size()) block += lines[++i] + "\n";
+    output.TakeHits(block);
+  }
   std::rewind(file.get());
   Written written;
   for (int c = std::fgetc(file.get()); c != EOF; c = std::fgetc(file.get()))
@@ -84,6 +95,34 @@ TEST(ResultOutput, TallyIsWrittenWhenTheRunEndsEitherWay) {
   EXPECT_EQ(Feed(commandLine, {kHeader, kEssential}).out, "");
 }
 
+// Each view of the same hits, taken as a pass's blocks or one by one.
+TEST(ResultOutput, HitsInBlocksAreViewedAsTheirLinesOneByOne) {
+  struct ViewCase {
+    const char* name;
+    OutputFormat format;
+    bool essentialBrackets;
+    bool tally;
+  };
+  const ViewCase cases[] = {{"lines", OutputFormat::Lines, false, false},
+                            {"tally", OutputFormat::Lines, false, true},
+                            {"essential tally", OutputFormat::Lines, true, true},
+                            {"json", OutputFormat::Json, false, false},
+                            {"essential expressions", OutputFormat::Expressions, true, false}};
+  const std::vector<std::string> lines = {kHeader,      kSuperfluous, kEssential,
+                                          kSuperfluous, kEssential,   kClosingLine};
+  for (const ViewCase& c : cases) {
+    CommandLine commandLine = Row4OnePair();
+    commandLine.format = c.format;
+    commandLine.essentialBrackets = c.essentialBrackets;
+    commandLine.tally = c.tally;
+    const Written oneByOne = Feed(commandLine, lines);
+    const Written inBlocks = Feed(commandLine, lines, true);
+    EXPECT_FALSE(oneByOne.out.empty()) << c.name;
+    EXPECT_EQ(inBlocks.out, oneByOne.out) << c.name;
+    EXPECT_EQ(inBlocks.counters, oneByOne.counters) << c.name;
+  }
+}
+
 TEST(ResultOutput, AHitLineWithoutAnArrangementIsAnErrorByTheEndOfTheRun) {
   CommandLine commandLine = Row4OnePair();
   commandLine.format = OutputFormat::Json;
@@ -92,6 +131,9 @@ TEST(ResultOutput, AHitLineWithoutAnArrangementIsAnErrorByTheEndOfTheRun) {
   commandLine.format = OutputFormat::Lines;
   commandLine.tally = true;
   EXPECT_THROW(Feed(commandLine, {"  1() : (4  +  3 ) +  2  + 1  = ten"}), std::runtime_error);
+  EXPECT_THROW(
+      Feed(commandLine, {kHeader, "  1() : (4  +  3 ) +  2  + 1  = ten", kClosingLine}, true),
+      std::runtime_error);
 }
 
 }  // namespace

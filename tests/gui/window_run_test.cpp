@@ -127,8 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A user's action at the moment the run sends a given line, carried out on
 // the window's thread while the search waits: a stop click or a double click
-// in a run that empties the list again and again. The list must end as one
-// update per pass would leave it.
+// in a run that empties the list again and again. The window is sent each
+// pass's lines at once, so the action comes just before the pass that holds
+// the line. The list must end as one update per pass would leave it.
 struct ActionCase {
   const char* name;
   bool stop;           // else a double click on the list
@@ -142,15 +143,39 @@ class ActionAmidARunTest : public ::testing::TestWithParam<ActionCase> {};
 class ActingForm : public TMainForm {
  public:
   void AppendLine(const std::string& line) override {
-    if (++sent_ == actAt) TThread::Synchronize(act);
+    Sending(1);
     TMainForm::AppendLine(line);
+  }
+  void AppendHits(const morvane::HitLines& hits, morvane::HitCounts& counts) override {
+    Sending(hits.size());
+    TMainForm::AppendHits(hits, counts);
   }
   std::size_t actAt = 0;
   std::function<void()> act;
 
  private:
+  void Sending(std::size_t lines) {
+    if (sent_ < actAt && actAt <= sent_ + lines) TThread::Synchronize(act);
+    sent_ += lines;
+  }
+
   std::size_t sent_ = 0;
 };
+
+// The first line of the pass that holds the run's line `line` (the header
+// is sent on its own).
+std::size_t FirstLineOfItsPass(const gui_test::RecordingWindow& engine, std::size_t line) {
+  std::size_t lines = 0;
+  std::size_t passStart = 0;  // 0: the next line starts a pass
+  for (const auto& call : engine.Calls()) {
+    if (call.kind == gui_test::RecordingWindow::Call::kProgress) passStart = 0;
+    if (call.kind != gui_test::RecordingWindow::Call::kLine) continue;
+    if (passStart == 0) passStart = lines + 1;
+    if (++lines == line) return passStart;
+    if (lines == 1) passStart = 0;
+  }
+  return 0;
+}
 
 TEST_P(ActionAmidARunTest, ListEndsAsOneUpdatePerPassLeavesIt) {
   const ActionCase& c = GetParam();
@@ -158,6 +183,7 @@ TEST_P(ActionAmidARunTest, ListEndsAsOneUpdatePerPassLeavesIt) {
   const auto recorded = gui_test::RecordRun(inputs);
   const gui_test::RecordingWindow& engine = *recorded;
   ASSERT_GT(engine.Lines().size(), c.atLine + 20000) << "the list must be emptied after the action";
+  const std::size_t actBefore = FirstLineOfItsPass(engine, c.atLine);
 
   // A stop lets the pass under way finish and hands it off no more; a
   // double click empties the list and the run goes on.
@@ -166,7 +192,7 @@ TEST_P(ActionAmidARunTest, ListEndsAsOneUpdatePerPassLeavesIt) {
   bool stopped = false;
   for (const auto& call : engine.Calls()) {
     if (call.kind == gui_test::RecordingWindow::Call::kLine) {
-      if (++lines == c.atLine) {
+      if (++lines == actBefore) {
         if (c.stop) {
           expected.push_back(morvane::kInterruptionLine);
           stopped = true;

@@ -136,6 +136,41 @@ INSTANTIATE_TEST_SUITE_P(
                   0}),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
 
+HitLines Block(std::size_t first, std::size_t count) {
+  HitLines block;
+  for (std::size_t i = first; i < first + count; ++i) block.Append(Line(i), kOnePairHit);
+  return block;
+}
+
+// A pass's lines as one block are what they are one by one: joined to the
+// lines before them, and counted against the limit at the hand-off.
+TEST(ListLinesTest, BlocksCountAsTheirLines) {
+  ListLines lines;
+  lines.Add(Line(0));
+  lines.Add(Block(1, 3));
+  lines.Add(HitLines{});
+  lines.Add(Line(4));
+  ListLines::Batch batch = lines.Take(0);
+  EXPECT_FALSE(batch.clearFirst);
+  EXPECT_EQ(batch.text, "line 0\nline 1\nline 2\nline 3\nline 4");
+  EXPECT_EQ(batch.lineCount, 5u);
+
+  lines.Add(Block(5, 9995));
+  lines.HandOff();
+  EXPECT_EQ(lines.listLines(), 10000u) << "at the limit nothing is cleared";
+  lines.Add(Block(10000, 2));
+  lines.HandOff();
+  lines.Add(Block(10002, 2));
+  batch = lines.Take(5);
+  EXPECT_TRUE(batch.clearFirst);
+  EXPECT_EQ(batch.text, "line 10002\nline 10003");
+  EXPECT_EQ(lines.listLines(), 2u);
+
+  PendingWindowUpdates pending;
+  EXPECT_TRUE(pending.AddLines(Block(0, 2)).firstUpdate);
+  EXPECT_EQ(pending.AddLines(Block(2, 3)).pendingLines, 5u);
+}
+
 TEST(PendingWindowUpdatesTest, WakesForTheFirstUpdateAfterEachTakeAndKeepsLastValues) {
   PendingWindowUpdates pending;
   EXPECT_TRUE(pending.AddLine("a").firstUpdate);

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#include "search/search_window.hpp"
+
+#include <array>
+
+namespace morvane {
+namespace {
+
+struct CounterOfKind {
+  HitKind kind;
+  Counter counter;
+  std::int64_t HitCounts::*count;
+};
+
+// In the row's order: the pair counters, then the factorial counter.
+constexpr std::array<CounterOfKind, 4> kCounters = {{
+    {kOnePairHit, Counter::OnePairHits, &HitCounts::onePair},
+    {kTwoPairHit, Counter::TwoPairHits, &HitCounts::twoPairs},
+    {kThreePairHit, Counter::ThreePairHits, &HitCounts::threePairs},
+    {kFactorialHit, Counter::FactorialHits, &HitCounts::factorials},
+}};
+
+}  // namespace
+
+void SearchWindow::AppendHits(const HitLines& hits, HitCounts& counts) {
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    AppendLine(std::string(hits.Line(i)));
+    // The counters first, then their labels in the same order.
+    const std::uint8_t kinds = hits.Kinds(i);
+    for (const CounterOfKind& c : kCounters) {
+      if (kinds & c.kind) ++(counts.*c.count);
+    }
+    for (const CounterOfKind& c : kCounters) {
+      if (kinds & c.kind) SetCounter(c.counter, counts.*c.count);
+    }
+  }
+}
+
+void SetRaisedCounters(SearchWindow& window, const HitLines& hits, HitCounts& counts) {
+  // Lines by their kinds first: one count per line.
+  std::array<std::int64_t, 16> linesOfKinds{};
+  for (std::size_t i = 0; i < hits.size(); ++i) ++linesOfKinds[hits.Kinds(i) & 15];
+  std::array<std::int64_t, kCounters.size()> raised{};
+  for (std::size_t kinds = 0; kinds < linesOfKinds.size(); ++kinds) {
+    for (std::size_t c = 0; c < kCounters.size(); ++c) {
+      if (kinds & kCounters[c].kind) raised[c] += linesOfKinds[kinds];
+    }
+  }
+  for (std::size_t c = 0; c < kCounters.size(); ++c) {
+    if (raised[c] == 0) continue;
+    counts.*kCounters[c].count += raised[c];
+    window.SetCounter(kCounters[c].counter, counts.*kCounters[c].count);
+  }
+}
+
+}  // namespace morvane
