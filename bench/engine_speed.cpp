@@ -49,14 +49,16 @@ struct Timed {
   std::uint64_t hits;
 };
 
-// Passes over every `every`-th sign code on this thread.
+// Passes over every `every`-th sign code on this thread, each into the
+// outcome of the one before, as a pass in the run reuses its slot's.
 template <class Pass>
 Timed TimePasses(const morvane::RunSettings& run, std::uint32_t every, Pass pass) {
   std::uint64_t candidates = 0;
   std::uint64_t hits = 0;
+  morvane::PassOutcome outcome;
   const Clock::time_point start = Clock::now();
   for (std::uint32_t signCode = 0; signCode < run.signCodeCount; signCode += every) {
-    const morvane::PassOutcome outcome = pass(signCode);
+    pass(signCode, outcome);
     candidates += outcome.candidates;
     hits += outcome.hits.size();
   }
@@ -113,17 +115,19 @@ int main(int argc, char** argv) {
     std::printf("%s, one thread, ns per candidate:\n", c.name);
     std::vector<double> fast, portable, parser;
     for (int round = 0; round < rounds; ++round) {
-      const Timed f = TimePasses(run, 1, [&](std::uint32_t code) {
-        return morvane::CompiledPass(run, code, morvane::FastestKernel());
+      const Timed f = TimePasses(run, 1, [&](std::uint32_t code, morvane::PassOutcome& outcome) {
+        morvane::CompiledPass(run, code, outcome, morvane::FastestKernel());
       });
-      const Timed p = TimePasses(run, 1, [&](std::uint32_t code) {
-        return morvane::CompiledPass(run, code, morvane::PassKernel::Portable);
+      const Timed p = TimePasses(run, 1, [&](std::uint32_t code, morvane::PassOutcome& outcome) {
+        morvane::CompiledPass(run, code, outcome, morvane::PassKernel::Portable);
       });
-      const Timed t = !morvane::kTextPassBuilt
-                          ? Timed{}
-                          : TimePasses(textRun, parserEvery, [&](std::uint32_t code) {
-                              return morvane::VariantPass(textRun, code);
-                            });
+      const Timed t =
+          !morvane::kTextPassBuilt
+              ? Timed{}
+              : TimePasses(textRun, parserEvery,
+                           [&](std::uint32_t code, morvane::PassOutcome& outcome) {
+                             morvane::VariantPass(textRun, code, outcome);
+                           });
       fast.push_back(f.nanosecondsPerCandidate);
       portable.push_back(p.nanosecondsPerCandidate);
       parser.push_back(t.nanosecondsPerCandidate);

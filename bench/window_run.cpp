@@ -8,7 +8,11 @@
 // the lines left in the list and the peak resident memory during the window's
 // run; then the medians over the rounds.
 //
-//   window_run [--rounds N] [CASE...]      (cases by name; default: all but the longest)
+//   window_run [--rounds N] [--threads K] [CASE...]
+//
+// Cases by name; default: all but the longest. --threads caps the threads
+// that the search runs on, in the window and in the terminal run alike
+// (default: every core).
 
 #include "platform/application.hpp"
 #include "search/search_run.hpp"
@@ -20,11 +24,14 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <tbb/global_control.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -114,6 +121,11 @@ class DiscardingWindow : public morvane::test_support::AnsweringWindow {
     std::fwrite(line.data(), 1, line.size(), out_);
     std::fputc('\n', out_);
   }
+  void AppendHits(const morvane::HitLines& hits, morvane::HitCounts& counts) override {
+    const std::string_view text = hits.Text();
+    std::fwrite(text.data(), 1, text.size(), out_);
+    morvane::SetRaisedCounters(*this, hits, counts);
+  }
   void EndRun() override { std::fflush(out_); }
 
  private:
@@ -196,6 +208,7 @@ void Print(const char* label, const Figures& f) {
 
 int main(int argc, char** argv) {
   int rounds = 1;
+  int threads = 0;
   std::vector<const Case*> chosen;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -203,10 +216,14 @@ int main(int argc, char** argv) {
       rounds = std::max(1, std::atoi(argv[++i]));
       continue;
     }
+    if (arg == "--threads" && i + 1 < argc) {
+      threads = std::max(1, std::atoi(argv[++i]));
+      continue;
+    }
     const auto found = std::find_if(std::begin(kCases), std::end(kCases),
                                     [&](const Case& c) { return arg == c.name; });
     if (found == std::end(kCases)) {
-      std::fprintf(stderr, "usage: window_run [--rounds N] [CASE...]\ncases:");
+      std::fprintf(stderr, "usage: window_run [--rounds N] [--threads K] [CASE...]\ncases:");
       for (const Case& c : kCases) std::fprintf(stderr, " %s", c.name);
       std::fprintf(stderr, "\n");
       return 2;
@@ -218,6 +235,10 @@ int main(int argc, char** argv) {
       if (!c.byNameOnly) chosen.push_back(&c);
     }
   }
+
+  // The window's worker asks for every core; the scheduler gives it at most these.
+  std::optional<tbb::global_control> threadCap;
+  if (threads > 0) threadCap.emplace(tbb::global_control::max_allowed_parallelism, threads);
 
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   TApplication application(argc, argv);
