@@ -82,7 +82,8 @@ class Pass {
         !Screen(range).Passes(sums_.Value(mask), sums_.Bound(mask))) {
       return std::nullopt;
     }
-    const std::optional<std::int64_t> whole = Decide(placed, terms, mask, range);
+    const std::optional<std::int64_t> whole =
+        Decide(placed, terms, mask, range, DenominatorOfAll(terms, tables_));
     if (!whole) return std::nullopt;
     Writer().Place(placed);
     Writer().Write(kind, mask, *whole, outcome_.hits);
@@ -100,8 +101,11 @@ class Pass {
     const Terms terms = terms_.Build(placement);
     outcome_.candidates += static_cast<std::uint64_t>(sums_.Sum(terms, tables_));
     bool placed = false;
+    double denominatorOfAll = -1;  // worked out at the first mask that passes
     sums_.ForEachPassing(Screen(range), [&](std::uint32_t m) {
-      const std::optional<std::int64_t> whole = Decide(placement, terms, m, range);
+      if (denominatorOfAll < 0) denominatorOfAll = DenominatorOfAll(terms, tables_);
+      const std::optional<std::int64_t> whole =
+          Decide(placement, terms, m, range, denominatorOfAll);
       if (!whole) return;
       if (!placed) {
         Writer().Place(placement);
@@ -114,9 +118,10 @@ class Pass {
 
   // Mask m's exact value when it is a whole number in the range.
   std::optional<std::int64_t> Decide(const Placement* placement, const Terms& terms,
-                                     std::uint32_t m, const ValueRange& range) const {
-    const Verdict verdict =
-        Judge(sums_.Value(m), sums_.Bound(m), range, [&] { return FactsOf(terms, tables_, m); });
+                                     std::uint32_t m, const ValueRange& range,
+                                     double denominatorOfAll) const {
+    const Verdict verdict = Judge(sums_.Value(m), sums_.Bound(m), range, denominatorOfAll,
+                                  [&] { return FactsOf(terms, tables_, m); });
     if (verdict.kind == Verdict::kWhole) return verdict.whole;
     if (verdict.kind == Verdict::kNoHit) return std::nullopt;
     const std::optional<std::int64_t> exact =

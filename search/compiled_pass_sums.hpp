@@ -124,8 +124,9 @@ class MaskSums {
     if (anyPasses == 0) return;
 
     // Those that pass, as bytes, then visited eight bytes at a time.
-    alignas(8) std::array<std::uint8_t, kMostMasks + 8> passed{};
+    alignas(8) std::array<std::uint8_t, kMostMasks + 8> passed;
     for (int m = 0; m < size; ++m) passed[m] = static_cast<std::uint8_t>(passes(m));
+    std::memset(&passed[size], 0, 8);  // the rest of the last eight
     for (int first = 0; first < size; first += 8) {
       std::uint64_t eight;
       std::memcpy(&eight, &passed[first], sizeof eight);

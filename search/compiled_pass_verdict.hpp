@@ -36,6 +36,24 @@ inline MaskFacts FactsOf(const Terms& terms, const MaskTables& tables, std::uint
   return facts;
 }
 
+// A bound on the denominator of every mask's value, for a placement whose
+// divisors are all known not to be zero: each term's largest, multiplied and
+// widened. Infinity for any other placement.
+inline double DenominatorOfAll(const Terms& terms, const MaskTables& tables) {
+  double denominator = 1;
+  for (int t = 0; t < terms.count; ++t) {
+    const Table& table = terms.list[t].table;
+    const Bounded* const entries = &tables.At(table, 0);
+    double largest = 0;
+    for (std::uint32_t s = 0; s < (1u << table.bits); ++s) {
+      if (entries[s].status != kKnown) return INFINITY;
+      largest = std::max(largest, entries[s].denominator);
+    }
+    denominator *= largest;
+  }
+  return denominator * kWiden;
+}
+
 struct Verdict {
   enum Kind { kNoHit, kWhole, kExact };  // kExact: only exact arithmetic can tell
   Kind kind = kNoHit;
@@ -43,21 +61,33 @@ struct Verdict {
 };
 
 // The verdict on a candidate of value `value` within `bound` (NaN for a
-// divisor that is, or may be, zero), whose hits lie in `range`. facts()
-// gives its MaskFacts; it is called only when the value alone cannot say no.
+// divisor that is, or may be, zero), whose hits lie in `range`.
+// `denominatorOfAll` bounds the denominator of every mask of the placement,
+// which mostly settles a hit at once; else facts() gives the candidate's
+// MaskFacts, called only when the value alone cannot say no.
 template <class Facts>
-Verdict Judge(double value, double bound, const ValueRange& range, Facts facts) {
+Verdict Judge(double value, double bound, const ValueRange& range, double denominatorOfAll,
+              Facts facts) {
   const double nearest = std::nearbyint(value);
   const double distance = std::fabs(value - nearest);
   if (distance > bound) return {};  // no whole number within reach (NaN goes on)
   const bool small = bound < 0.25 && std::fabs(nearest) < 0x1p62;
   if (small && !range.Contains(static_cast<std::int64_t>(nearest))) return {};
+  if (small && (distance + bound) * denominatorOfAll < 0.5) {
+    return {Verdict::kWhole, static_cast<std::int64_t>(nearest)};
+  }
   const MaskFacts known = facts();
   if (known.status == kZeroDivisor) return {};  // never a hit
   if (known.status == kKnown && small && (distance + bound) * known.denominator < 0.5) {
     return {Verdict::kWhole, static_cast<std::int64_t>(nearest)};
   }
   return {Verdict::kExact};
+}
+
+// The same without a bound for the whole placement.
+template <class Facts>
+Verdict Judge(double value, double bound, const ValueRange& range, Facts facts) {
+  return Judge(value, bound, range, INFINITY, facts);
 }
 
 }  // namespace

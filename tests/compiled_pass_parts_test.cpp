@@ -340,5 +340,31 @@ TEST(Judge, DecidesFromTheDoublesOnlyWhatTheyProve) {
   }
 }
 
+TEST(Judge, APlacementsDenominatorBoundSettlesWithoutTheMasksFacts) {
+  struct Case {
+    const char* name;
+    double value, bound, denominatorOfAll;
+    Verdict::Kind kind;
+    bool factsRead;
+  };
+  const Case cases[] = {
+      {"SmallBound", 10 + 1e-12, 2e-12, 1e6, Verdict::kWhole, false},
+      {"ExactWhole", 10, 0, 1, Verdict::kWhole, false},
+      // Too large to settle it: the mask's own facts decide, here a whole.
+      {"LargeBound", 10 + 1e-12, 2e-12, 1e12, Verdict::kWhole, true},
+      {"NoBound", 10, 0, INFINITY, Verdict::kWhole, true},
+  };
+  for (const Case& c : cases) {
+    bool factsRead = false;
+    const Verdict verdict = Judge(c.value, c.bound, {10, 10}, c.denominatorOfAll, [&] {
+      factsRead = true;
+      return MaskFacts{kKnown, 1};
+    });
+    EXPECT_EQ(verdict.kind, c.kind) << c.name;
+    EXPECT_EQ(verdict.whole, 10) << c.name;
+    EXPECT_EQ(factsRead, c.factsRead) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace morvane::MORVANE_KERNEL
