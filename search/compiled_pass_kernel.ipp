@@ -82,8 +82,8 @@ class Pass {
         !Screen(range).Passes(sums_.Value(mask), sums_.Bound(mask))) {
       return std::nullopt;
     }
-    const std::optional<std::int64_t> whole =
-        Decide(placed, terms, mask, range, DenominatorOfAll(terms, tables_));
+    double denominatorOfAll = -1;
+    const std::optional<std::int64_t> whole = Decide(placed, terms, mask, range, denominatorOfAll);
     if (!whole) return std::nullopt;
     Writer().Place(placed);
     Writer().Write(kind, mask, *whole, outcome_.hits);
@@ -101,9 +101,8 @@ class Pass {
     const Terms terms = terms_.Build(placement);
     outcome_.candidates += static_cast<std::uint64_t>(sums_.Sum(terms, tables_));
     bool placed = false;
-    double denominatorOfAll = -1;  // worked out at the first mask that passes
+    double denominatorOfAll = -1;  // worked out when a mask first needs it
     sums_.ForEachPassing(Screen(range), [&](std::uint32_t m) {
-      if (denominatorOfAll < 0) denominatorOfAll = DenominatorOfAll(terms, tables_);
       const std::optional<std::int64_t> whole =
           Decide(placement, terms, m, range, denominatorOfAll);
       if (!whole) return;
@@ -117,10 +116,15 @@ class Pass {
   }
 
   // Mask m's exact value when it is a whole number in the range.
+  // denominatorOfAll is the placement's bound, once worked out (else negative).
   std::optional<std::int64_t> Decide(const Placement* placement, const Terms& terms,
                                      std::uint32_t m, const ValueRange& range,
-                                     double denominatorOfAll) const {
-    const Verdict verdict = Judge(sums_.Value(m), sums_.Bound(m), range, denominatorOfAll,
+                                     double& denominatorOfAll) const {
+    const auto ofAll = [&] {
+      if (denominatorOfAll < 0) denominatorOfAll = DenominatorOfAll(terms, tables_);
+      return denominatorOfAll;
+    };
+    const Verdict verdict = Judge(sums_.Value(m), sums_.Bound(m), range, ofAll,
                                   [&] { return FactsOf(terms, tables_, m); });
     if (verdict.kind == Verdict::kWhole) return verdict.whole;
     if (verdict.kind == Verdict::kNoHit) return std::nullopt;

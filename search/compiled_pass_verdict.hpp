@@ -62,18 +62,17 @@ struct Verdict {
 
 // The verdict on a candidate of value `value` within `bound` (NaN for a
 // divisor that is, or may be, zero), whose hits lie in `range`.
-// `denominatorOfAll` bounds the denominator of every mask of the placement,
+// ofAll() gives the bound on the denominator of every mask of the placement,
 // which mostly settles a hit at once; else facts() gives the candidate's
-// MaskFacts, called only when the value alone cannot say no.
-template <class Facts>
-Verdict Judge(double value, double bound, const ValueRange& range, double denominatorOfAll,
-              Facts facts) {
+// MaskFacts. Each is called only when the value alone cannot say no.
+template <class OfAll, class Facts>
+Verdict Judge(double value, double bound, const ValueRange& range, OfAll ofAll, Facts facts) {
   const double nearest = std::nearbyint(value);
   const double distance = std::fabs(value - nearest);
   if (distance > bound) return {};  // no whole number within reach (NaN goes on)
   const bool small = bound < 0.25 && std::fabs(nearest) < 0x1p62;
   if (small && !range.Contains(static_cast<std::int64_t>(nearest))) return {};
-  if (small && (distance + bound) * denominatorOfAll < 0.5) {
+  if (small && (distance + bound) * ofAll() < 0.5) {
     return {Verdict::kWhole, static_cast<std::int64_t>(nearest)};
   }
   const MaskFacts known = facts();
@@ -87,7 +86,7 @@ Verdict Judge(double value, double bound, const ValueRange& range, double denomi
 // The same without a bound for the whole placement.
 template <class Facts>
 Verdict Judge(double value, double bound, const ValueRange& range, Facts facts) {
-  return Judge(value, bound, range, INFINITY, facts);
+  return Judge(value, bound, range, [] { return INFINITY; }, facts);
 }
 
 }  // namespace

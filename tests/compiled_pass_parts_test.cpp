@@ -356,10 +356,12 @@ TEST(Judge, APlacementsDenominatorBoundSettlesWithoutTheMasksFacts) {
   };
   for (const Case& c : cases) {
     bool factsRead = false;
-    const Verdict verdict = Judge(c.value, c.bound, {10, 10}, c.denominatorOfAll, [&] {
-      factsRead = true;
-      return MaskFacts{kKnown, 1};
-    });
+    const Verdict verdict = Judge(
+        c.value, c.bound, {10, 10}, [&] { return c.denominatorOfAll; },
+        [&] {
+          factsRead = true;
+          return MaskFacts{kKnown, 1};
+        });
     EXPECT_EQ(verdict.kind, c.kind) << c.name;
     EXPECT_EQ(verdict.whole, 10) << c.name;
     EXPECT_EQ(factsRead, c.factsRead) << c.name;
