@@ -83,10 +83,10 @@ class Pass {
       return std::nullopt;
     }
     double denominatorOfAll = -1;
-    const std::optional<std::int64_t> whole = Decide(placed, terms, mask, range, denominatorOfAll);
-    if (!whole) return std::nullopt;
+    std::int64_t whole = 0;
+    if (!Decide(placed, terms, mask, range, denominatorOfAll, whole)) return std::nullopt;
     Writer().Place(placed);
-    Writer().Write(kind, mask, *whole, outcome_.hits);
+    Writer().Write(kind, mask, whole, outcome_.hits);
     return outcome_.hits[0];
   }
 
@@ -103,35 +103,38 @@ class Pass {
     bool placed = false;
     double denominatorOfAll = -1;  // worked out when a mask first needs it
     sums_.ForEachPassing(Screen(range), [&](std::uint32_t m) {
-      const std::optional<std::int64_t> whole =
-          Decide(placement, terms, m, range, denominatorOfAll);
-      if (!whole) return;
+      std::int64_t whole = 0;
+      if (!Decide(placement, terms, m, range, denominatorOfAll, whole)) return;
       if (!placed) {
         Writer().Place(placement);
         placed = true;
       }
-      Writer().Write(kind, m, *whole, outcome_.hits);
+      Writer().Write(kind, m, whole, outcome_.hits);
     });
     tables_.DropFrom(terms.ownTablesFrom);
   }
 
-  // Mask m's exact value when it is a whole number in the range.
-  // denominatorOfAll is the placement's bound, once worked out (else negative).
-  std::optional<std::int64_t> Decide(const Placement* placement, const Terms& terms,
-                                     std::uint32_t m, const ValueRange& range,
-                                     double& denominatorOfAll) const {
+  // Whether mask m's exact value is a whole number in the range, then in
+  // `whole`. denominatorOfAll is the placement's bound, once worked out (else
+  // negative). Not an optional: the hot loop stalled on copying one.
+  bool Decide(const Placement* placement, const Terms& terms, std::uint32_t m,
+              const ValueRange& range, double& denominatorOfAll, std::int64_t& whole) const {
     const auto ofAll = [&] {
       if (denominatorOfAll < 0) denominatorOfAll = DenominatorOfAll(terms, tables_);
       return denominatorOfAll;
     };
     const Verdict verdict = Judge(sums_.Value(m), sums_.Bound(m), range, ofAll,
                                   [&] { return FactsOf(terms, tables_, m); });
-    if (verdict.kind == Verdict::kWhole) return verdict.whole;
-    if (verdict.kind == Verdict::kNoHit) return std::nullopt;
+    if (verdict.kind == Verdict::kWhole) {
+      whole = verdict.whole;
+      return true;
+    }
+    if (verdict.kind == Verdict::kNoHit) return false;
     const std::optional<std::int64_t> exact =
         ExactWholeValue(StructureOf(row_, markable_, placement, m));
-    if (!exact || !range.Contains(*exact)) return std::nullopt;
-    return exact;
+    if (!exact || !range.Contains(*exact)) return false;
+    whole = *exact;
+    return true;
   }
 
   // Made at the pass's first hit: most passes have none.
