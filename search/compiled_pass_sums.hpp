@@ -11,12 +11,16 @@
 #include "search/compiled_pass_terms.hpp"
 #include "search/run_settings.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 namespace morvane::MORVANE_KERNEL {
 namespace {
@@ -47,6 +51,26 @@ class Screen {
              (std::fabs(value - std::nearbyint(value)) > bound));
   }
 
+  // Bit i set for each of the first `count` (at most 64) candidates that
+  // passes. With AVX2 four at a time, each comparison as Passes makes it
+  // (ordered: false for a NaN), and unrolled in full for 64, the count of
+  // most placements; else one by one.
+  std::uint64_t PassingBits(const double* values, const double* bounds, int count) const {
+    std::uint64_t failed = 0;
+    int i = 0;
+#if defined(__AVX2__)
+    const Wide wide(*this);
+    if (count == 64) {
+#pragma GCC unroll 16
+      for (; i < 64; i += 4) failed |= wide.FailingFour(values + i, bounds + i) << i;
+      return ~failed;
+    }
+    for (; i + 4 <= count; i += 4) failed |= wide.FailingFour(values + i, bounds + i) << i;
+#endif
+    for (; i < count; ++i) failed |= std::uint64_t{!Passes(values[i], bounds[i])} << i;
+    return ~failed & (count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1);
+  }
+
   // The lowest double at or below a whole number, and the highest at or above.
   static double DoubleAtOrBelow(std::int64_t n) {
     const double d = static_cast<double>(n);
@@ -60,6 +84,31 @@ class Screen {
   }
 
  private:
+#if defined(__AVX2__)
+  // The screen's bounds in every lane.
+  struct Wide {
+    explicit Wide(const Screen& screen)
+        : low(_mm256_set1_pd(screen.low_)), high(_mm256_set1_pd(screen.high_)) {}
+
+    // Bit j set for candidate j of the four that fails.
+    std::uint64_t FailingFour(const double* values, const double* bounds) const {
+      const __m256d value = _mm256_loadu_pd(values);
+      const __m256d bound = _mm256_loadu_pd(bounds);
+      const __m256d nearest = _mm256_round_pd(value, _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
+      const __m256d distance = _mm256_and_pd(_mm256_sub_pd(value, nearest), magnitude);
+      const __m256d fails =
+          _mm256_or_pd(_mm256_or_pd(_mm256_cmp_pd(_mm256_add_pd(value, bound), low, _CMP_LT_OQ),
+                                    _mm256_cmp_pd(_mm256_sub_pd(value, bound), high, _CMP_GT_OQ)),
+                       _mm256_cmp_pd(distance, bound, _CMP_GT_OQ));
+      return static_cast<std::uint64_t>(_mm256_movemask_pd(fails));
+    }
+
+    __m256d low;
+    __m256d high;
+    __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFF'FFFF'FFFF'FFFF));
+  };
+#endif
+
   double low_;
   double high_;
 };
@@ -115,23 +164,13 @@ class MaskSums {
   // Calls visit(m) for every mask m that passes the screen, in ascending order.
   template <class Visit>
   void ForEachPassing(const Screen& screen, Visit visit) const {
-    const int size = size_;
-    const Screen local = screen;  // apart from anything the bytes below might alias
-    const auto passes = [&](int m) { return local.Passes(values_[m], bounds_[m]); };
-    // Without a branch first, since for most placements no mask passes.
-    int anyPasses = 0;
-    for (int m = 0; m < size; ++m) anyPasses |= static_cast<int>(passes(m));
-    if (anyPasses == 0) return;
-
-    // Those that pass, as bytes, then visited eight bytes at a time.
-    alignas(8) std::array<std::uint8_t, kMostMasks + 8> passed;
-    for (int m = 0; m < size; ++m) passed[m] = static_cast<std::uint8_t>(passes(m));
-    std::memset(&passed[size], 0, 8);  // the rest of the last eight
-    for (int first = 0; first < size; first += 8) {
-      std::uint64_t eight;
-      std::memcpy(&eight, &passed[first], sizeof eight);
-      for (; eight != 0; eight &= eight - 1) {
-        visit(static_cast<std::uint32_t>(first + std::countr_zero(eight) / 8));
+    const Screen local = screen;  // apart from anything visit might alias
+    for (int first = 0; first < size_; first += 64) {
+      // For most placements no mask passes: one word says so.
+      std::uint64_t passed =
+          local.PassingBits(&values_[first], &bounds_[first], std::min(size_ - first, 64));
+      for (; passed != 0; passed &= passed - 1) {
+        visit(static_cast<std::uint32_t>(first + std::countr_zero(passed)));
       }
     }
   }
