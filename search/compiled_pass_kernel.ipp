@@ -22,6 +22,7 @@
 #include "search/pass_text.hpp"
 #include "search/placement_order.hpp"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -86,7 +87,8 @@ class Pass {
     std::int64_t whole = 0;
     if (!Decide(placed, terms, mask, range, denominatorOfAll, whole)) return std::nullopt;
     Writer().Place(placed);
-    Writer().Write(kind, mask, whole, outcome_.hits);
+    const HitLineWriter::Hit hit{mask, whole};
+    Writer().Write(kind, {&hit, 1}, outcome_.hits);
     return outcome_.hits[0];
   }
 
@@ -100,17 +102,20 @@ class Pass {
     const ValueRange range = RangeOf(kind);
     const Terms terms = terms_.Build(placement);
     outcome_.candidates += static_cast<std::uint64_t>(sums_.Sum(terms, tables_));
-    bool placed = false;
     double denominatorOfAll = -1;  // worked out when a mask first needs it
+    // Decided first, then written at once.
+    std::array<HitLineWriter::Hit, kMostMasks> hits;
+    std::size_t hitCount = 0;
     sums_.ForEachPassing(Screen(range), [&](std::uint32_t m) {
       std::int64_t whole = 0;
-      if (!Decide(placement, terms, m, range, denominatorOfAll, whole)) return;
-      if (!placed) {
-        Writer().Place(placement);
-        placed = true;
+      if (Decide(placement, terms, m, range, denominatorOfAll, whole)) {
+        hits[hitCount++] = {m, whole};
       }
-      Writer().Write(kind, m, whole, outcome_.hits);
     });
+    if (hitCount > 0) {
+      Writer().Place(placement);
+      Writer().Write(kind, {hits.data(), hitCount}, outcome_.hits);
+    }
     tables_.DropFrom(terms.ownTablesFrom);
   }
 

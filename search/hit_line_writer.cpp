@@ -70,11 +70,9 @@ void HitLineWriter::SetTag(const HitLineKind& kind) {
   tagKind_ = &kind;
 }
 
-void HitLineWriter::Write(const HitLineKind& kind, std::uint32_t mask, std::int64_t value,
-                          HitLines& lines) {
+void HitLineWriter::Write(const HitLineKind& kind, std::span<const Hit> hits, HitLines& lines) {
   if (&kind != tagKind_) SetTag(kind);
-  char* const line = lines.LineRoom(mostLine_);
-  char* out = line;
+  char* out = lines.LineRoom(hits.size() * mostLine_);
   const auto put = [&out](const Piece& piece) {
     std::memcpy(out, &piece, sizeof piece);
     out += piece.length;
@@ -83,31 +81,36 @@ void HitLineWriter::Write(const HitLineKind& kind, std::uint32_t mask, std::int6
     std::memcpy(out, placed_.data() + from, kTextCopy);
     out += to - from;
   };
-  put(tag_);
-  const std::uint32_t marks = factorials_ ? mask & markBits_ : 0;
-  if (factorials_ && kind.showsMarkedText) {
-    // The marks go on a copy of the text: written after it, in place.
-    char* const marked = out;
-    copyText(0, textLength_);
-    for (std::uint32_t bits = marks; bits != 0; bits &= bits - 1) {
-      marked[marks_[std::countr_zero(bits)].slot] = '!';
+  const bool showsMarks = factorials_ && kind.showsMarkedText;
+  for (const Hit& hit : hits) {
+    char* const line = out;
+    put(tag_);
+    const std::uint32_t marks = factorials_ ? hit.mask & markBits_ : 0;
+    if (showsMarks) {
+      // The marks go on a copy of the text: written after it, in place.
+      char* const marked = out;
+      copyText(0, textLength_);
+      for (std::uint32_t bits = marks; bits != 0; bits &= bits - 1) {
+        marked[marks_[std::countr_zero(bits)].slot] = '!';
+      }
+      put(equals_);
     }
+    // The leftmost marked number first: the highest bit.
+    std::size_t from = 0;
+    for (std::uint32_t bits = marks; bits != 0;) {
+      const int bit = std::bit_width(bits) - 1;
+      bits &= ~(std::uint32_t{1} << bit);
+      const Mark& mark = marks_[bit];
+      copyText(from, mark.numberStart);
+      put(mark.digits);
+      from = mark.slot + std::size_t{1};
+    }
+    copyText(from, textLength_);
     put(equals_);
+    out = std::to_chars(out, line + mostLine_ - 1, hit.value).ptr;
+    lines.EndLine(out, kind.hitKinds);
+    ++out;  // past the '\n'
   }
-  // The leftmost marked number first: the highest bit.
-  std::size_t from = 0;
-  for (std::uint32_t bits = marks; bits != 0;) {
-    const int bit = std::bit_width(bits) - 1;
-    bits &= ~(std::uint32_t{1} << bit);
-    const Mark& mark = marks_[bit];
-    copyText(from, mark.numberStart);
-    put(mark.digits);
-    from = mark.slot + std::size_t{1};
-  }
-  copyText(from, textLength_);
-  put(equals_);
-  out = std::to_chars(out, line + mostLine_ - 1, value).ptr;
-  lines.EndLine(out, kind.hitKinds);
 }
 
 }  // namespace morvane

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace morvane {
 
@@ -30,9 +31,14 @@ class HitLineWriter {
   // The brackets of a placement (none: no brackets) for the lines after it.
   void Place(const Placement* placement);
 
-  // Appends the line of the placed candidate with this factorial mask, whose
-  // exact value is `value`.
-  void Write(const HitLineKind& kind, std::uint32_t mask, std::int64_t value, HitLines& lines);
+  // A hit of the placed candidate: its factorial mask and exact value.
+  struct Hit {
+    std::uint32_t mask;
+    std::int64_t value;
+  };
+  // Appends the lines of these hits, in their order: a placement's at once,
+  // with one call and one look at the room left.
+  void Write(const HitLineKind& kind, std::span<const Hit> hits, HitLines& lines);
 
  private:
   // The text is copied kTextCopy bytes at a time, whatever its length.
@@ -59,7 +65,7 @@ class HitLineWriter {
   std::array<char, kTextCopy> blank_{};  // the text, every marker and slot blank
   // The placed text, and room for a copy that starts anywhere in it.
   std::array<char, 2 * kTextCopy> placed_{};
-  const PassRow& row_;  // where each number's brackets go
+  const PassRow& row_;            // where each number's brackets go
   std::uint32_t markBits_ = 0;    // the mask bits of marks there are
   std::array<Mark, 32> marks_{};  // by mask bit
   Piece tag_{};

@@ -79,7 +79,8 @@ TEST_P(HitLineWriterTest, WritesTheTextPassLine) {
   const HitLineKind& kind = LineKindOf(c.placement.count, c.boxes.factorials);
   writer.Place(placement);
   HitLines lines;
-  writer.Write(kind, c.mask, c.value, lines);
+  const HitLineWriter::Hit hit{c.mask, c.value};
+  writer.Write(kind, {&hit, 1}, lines);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].text, GetParam().line);
   EXPECT_EQ(lines[0].kinds, kind.hitKinds);
@@ -101,10 +102,11 @@ TEST(HitLineWriter, PlacesEveryPlacementOnThePassText) {
   const Placement two{2, {{{0, 1}, {2, 3}}}};
   const Placement one{1, {{{1, 3}}}};
   writer.Place(&two);
-  writer.Write(LineKindOf(2, true), 3, 10, lines);
-  writer.Write(LineKindOf(2, true), 1, 10, lines);
+  const HitLineWriter::Hit twoHits[] = {{3, 10}, {1, 10}};
+  writer.Write(LineKindOf(2, true), twoHits, lines);
   writer.Place(&one);
-  writer.Write(LineKindOf(1, true), 0, 10, lines);
+  const HitLineWriter::Hit oneHit{0, 10};
+  writer.Write(LineKindOf(1, true), {&oneHit, 1}, lines);
   const std::vector<std::string> expected = {
       " !&2() : (4! +  3!) + (2  + 1) = (24 +  6) + (2  + 1) = 10",
       " !&2() : (4  +  3!) + (2  + 1) = (4  +  6) + (2  + 1) = 10",
@@ -137,8 +139,8 @@ std::string PlacedText(std::string text, const Placement* placement) {
 // The line as the text pass writes it, built from the placed text: slot j
 // from the left marked by mask bit (slotCount - 1 - j), then each marked
 // number and its mark replaced by the factorial's digits.
-std::string ExpectedLine(const RunSettings& run, const std::string& placed,
-                         const HitLineKind& kind, std::uint32_t mask, std::int64_t value) {
+std::string ExpectedLine(const RunSettings& run, const std::string& placed, const HitLineKind& kind,
+                         std::uint32_t mask, std::int64_t value) {
   std::string marked = placed;
   std::string expanded;
   int slot = 0;
@@ -200,12 +202,14 @@ TEST_P(HitLineWriterRowTest, WritesEveryPlacementAndMaskOfAPass) {
       for (const Placement* placement : placements) {
         writer.Place(placement);
         const std::string placed = PlacedText(text.text.data(), placement);
+        // The placement's masks in one call, as the pass writes its hits.
         const std::uint32_t masks = c.factorials ? run.factorialMaskCount : 1;
+        std::vector<HitLineWriter::Hit> hits;
         for (std::uint32_t mask = 0; mask < masks; ++mask) {
-          const std::int64_t value = values[mask % std::size(values)];
-          writer.Write(kind, mask, value, lines);
-          expected.push_back(ExpectedLine(run, placed, kind, mask, value));
+          hits.push_back({mask, values[mask % std::size(values)]});
+          expected.push_back(ExpectedLine(run, placed, kind, mask, hits.back().value));
         }
+        writer.Write(kind, hits, lines);
       }
     }
     ASSERT_EQ(lines.size(), expected.size());
