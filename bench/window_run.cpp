@@ -170,7 +170,10 @@ Figures MeasureWindow(TMainForm& form, const Case& c) {
   QElapsedTimer wall;
   wall.start();
   form.StartButton->click();
-  while (form.Running.load()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  // The run is over when the button offers a start again.
+  const std::string running = form.StartButton->Caption();
+  while (form.StartButton->Caption() == running)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   Figures figures;
   figures.windowSeconds = wall.nsecsElapsed() / 1e9;
   ticker.stop();

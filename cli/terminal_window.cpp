@@ -77,7 +77,7 @@ bool TerminalWindow::IsRunning() {
   return outputError_ == 0 && !stopRequested_.load(std::memory_order_relaxed);
 }
 
-void TerminalWindow::ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) {
+bool TerminalWindow::ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) {
   output_.EndOfPass();
   // Lines reach a pipe pass by pass, not only when a buffer fills.
   if (unflushedLines_) {
@@ -86,6 +86,7 @@ void TerminalWindow::ReportProgress(std::int64_t totalVariants, std::int64_t eva
     NoteOutputError();
   }
   if (progress_) progress_->Update(evaluated, totalVariants);
+  return true;
 }
 
 void TerminalWindow::EndRun() { completed_ = true; }

@@ -32,7 +32,8 @@ class TerminalWindow : public SearchWindow {
   void AppendLine(const std::string& line) override;
   void AppendHits(const HitLines& hits, HitCounts& counts) override;
   bool IsRunning() override;
-  void ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) override;
+  // Always taken: a stop asks the run to end after the pass it is on.
+  bool ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) override;
   void EndRun() override;
 
   // Whether the run went through every sign code.

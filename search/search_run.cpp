@@ -26,7 +26,8 @@ class OutcomeApplier {
  public:
   OutcomeApplier(SearchWindow& window, const RunSettings& run) : window_(window), run_(run) {}
 
-  // Returns false once the run is no longer wanted.
+  // Returns false once the run is no longer wanted: the window said so, or
+  // did not take the hand-off.
   bool Apply(const PassOutcome& outcome) {
     if (!outcome.hits.empty()) window_.AppendHits(outcome.hits, hitCounts_);
     candidates_ += static_cast<std::int64_t>(outcome.candidates);
@@ -35,8 +36,7 @@ class OutcomeApplier {
     const std::int64_t totalVariants =
         std::int64_t{outcome.placements} * run_.signCodeCount * run_.factorialMaskCount;
     if (!window_.IsRunning()) return false;
-    window_.ReportProgress(totalVariants, candidates_);
-    return true;
+    return window_.ReportProgress(totalVariants, candidates_);
   }
 
  private:

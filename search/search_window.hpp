@@ -83,8 +83,10 @@ class SearchWindow {
   virtual void AppendHits(const HitLines& hits, HitCounts& counts);
   // Whether the run is still wanted (the run flag).
   virtual bool IsRunning() = 0;
-  // After a pass: the 10000-line rule, then the progress bar.
-  virtual void ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) = 0;
+  // After a pass: the 10000-line rule, then the progress bar. Returns whether
+  // the window took the hand-off; one that a stop came before is not taken,
+  // and the run then applies no further pass.
+  virtual bool ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) = 0;
   // After the closing line: the window goes idle and the run flag is cleared.
   virtual void EndRun() = 0;
 };

@@ -14,6 +14,7 @@
 #include <QScreen>
 
 #include <stdexcept>
+#include <utility>
 
 namespace morvane {
 
@@ -87,6 +88,7 @@ TMainForm::~TMainForm() {
 void TMainForm::StopSearchThread() {
   if (!SearchThread) return;
   Running.store(false);
+  Pending.CloseRun();
   SearchThread->StopAndWait();
   SearchThread.reset();
 }
@@ -123,21 +125,19 @@ void TMainForm::ShowProgress() { PB->SetProgress(TotalVariants, EvaluatedShown);
 
 void TMainForm::StartButtonClick(QObject*) {
   if (!Running.load()) {
-    CatchUp();
+    // What an earlier run still sends after this is not taken: it can undo
+    // nothing of the new start.
+    ShowAll(Pending.StartRun(ListLinesNow()));
     SetRunState(true);
-    StartClicks.fetch_add(1);
     StartLock->Acquire();
     Running.store(true);
     StartLock->Release();
   } else {
-    // The flag goes down before the interruption line joins the search's
-    // lines (where they stand, so the list's count stays followed): the
-    // search hands over at most the rest of the pass under way after it, so
-    // only that pass's lines can follow the line, as they could when every
-    // line was synchronised.
+    // The interruption line joins the search's lines where they stand, so
+    // the list's count stays followed. The run hands nothing off after it:
+    // only the rest of its pass under way can follow the line.
     Running.store(false);
-    Pending.AddLine(kInterruptionLine);
-    CatchUp();
+    ShowAll(Pending.StopRun(kInterruptionLine, ListLinesNow()));
     SetRunState(false);
   }
 }
@@ -145,8 +145,7 @@ void TMainForm::StartButtonClick(QObject*) {
 void TMainForm::MemoDblClick(QObject*) {
   // Cleared in the stream of the search's lines, so that what the search
   // has sent but the list has not yet taken is dropped with the rest.
-  Pending.ClearList();
-  CatchUp();
+  ShowAll(Pending.ClearList(ListLinesNow()));
 }
 
 void TMainForm::CB_PrimerChange(QObject*) {
@@ -206,37 +205,43 @@ void TMainForm::SetToleranceText(const std::string& text) {
 }
 
 void TMainForm::SetCounter(Counter counter, std::int64_t value) {
-  if (RunIsStale()) return;
-  if (Pending.SetCounter(counter, value)) WakeToCatchUp();
+  if (Pending.SetCounter(WorkerRun.load(), counter, value)) WakeToCatchUp();
 }
 
-void TMainForm::AppendLine(const std::string& line) { LinesAdded(Pending.AddLine(line)); }
+void TMainForm::AppendLine(const std::string& line) {
+  // The closing line comes after the run's last hand-off; a stop after that
+  // hand-off has the last word.
+  LinesAdded(line == kClosingLine ? Pending.AddClosingLine(WorkerRun.load(), line)
+                                  : Pending.AddLine(WorkerRun.load(), line));
+}
 
 void TMainForm::AppendHits(const HitLines& hits, HitCounts& counts) {
-  LinesAdded(Pending.AddLines(hits));
+  LinesAdded(Pending.AddLines(WorkerRun.load(), hits));
   SetRaisedCounters(*this, hits, counts);
 }
 
 void TMainForm::LinesAdded(const PendingWindowUpdates::Added& added) {
-  if (added.firstUpdate) WakeToCatchUp();
+  if (added.wake) WakeToCatchUp();
   // Lines of one pass stay until its hand-off: a pass with more hits than
   // the list holds makes the search wait rather than pile them up.
   if (added.pendingLines > kMaxPendingLines) TThread::Synchronize([this] { CatchUp(); });
 }
 
-bool TMainForm::IsRunning() { return Running.load() && !RunIsStale(); }
+bool TMainForm::IsRunning() { return Pending.TakesHandOffs(WorkerRun.load()); }
 
-void TMainForm::ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) {
-  // The run tests its flag before it hands progress off, but a stop can
-  // come between the test and this call: a stopped pass is not handed off.
-  if (!Running.load() || RunIsStale()) return;
-  if (Pending.HandOff(totalVariants, evaluated)) WakeToCatchUp();
+bool TMainForm::ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) {
+  // A stop can come after the run asked IsRunning: the hand-off then answers.
+  const PendingWindowUpdates::HandedOff answer =
+      Pending.HandOff(WorkerRun.load(), totalVariants, evaluated);
+  if (answer.wake) WakeToCatchUp();
+  return answer.taken;
 }
 
 void TMainForm::EndRun() {
   TThread::Synchronize([&] {
     CatchUp();
-    if (RunIsStale()) return;
+    // A stop, or a later start, has already put the window in its state.
+    if (!Pending.EndRun(WorkerRun.load())) return;
     SetRunState(false);
     Running.store(false);
   });
@@ -257,19 +262,23 @@ void TMainForm::CatchUpSoon() {
 }
 
 void TMainForm::CatchUpInSlices() {
-  TakeUpdates();
+  ApplyUpdates(Pending.Take(ListLinesNow()));
   ShowUnshownLines(kLinesPerTurn);
 }
 
-void TMainForm::CatchUp() {
-  TakeUpdates();
+void TMainForm::CatchUp() { ShowAll(Pending.Take(ListLinesNow())); }
+
+void TMainForm::ShowAll(WindowUpdates updates) {
+  ApplyUpdates(std::move(updates));
   ShowUnshownLines(UnshownLines);
 }
 
-void TMainForm::TakeUpdates() {
+std::size_t TMainForm::ListLinesNow() const {
+  return static_cast<std::size_t>(Memo->LineCount()) + UnshownLines;
+}
+
+void TMainForm::ApplyUpdates(WindowUpdates updates) {
   SinceCatchUp.start();
-  const std::size_t listLines = static_cast<std::size_t>(Memo->LineCount()) + UnshownLines;
-  WindowUpdates updates = Pending.Take(listLines);
   // The line limit has been followed as the lines came: the batch holds
   // only what stays. Unshown lines that a clearing removes are never shown.
   if (updates.lines.clearFirst) {
@@ -320,7 +329,7 @@ void TMainForm::ShowUnshownLines(std::size_t atMost) {
 
 void TMainForm::RunFailed(std::exception_ptr error) {
   CatchUp();
-  if (!RunIsStale()) {
+  if (Pending.EndRun(WorkerRun.load())) {
     SetRunState(false);
     Running.store(false);
   }

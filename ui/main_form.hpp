@@ -9,7 +9,9 @@
 // Lines, counters and progress are collected and applied on the window's
 // thread in batches (CatchUp), in order, at most every few dozen milliseconds;
 // lines that the 10000-line rule would clear again are dropped on the way.
-// Every other call is synchronised.
+// A start, a stop and the emptying of the list are each one step with taking
+// what the search has sent (PendingWindowUpdates), so a stopped run hands
+// nothing off. Every other call is synchronised.
 
 #include "platform/critical_section.hpp"
 #include "platform/form.hpp"
@@ -50,6 +52,24 @@ class TMainForm : public TForm, public Ui_TMainForm, public SearchWindow {
   void FormClose(QObject* Sender, TCloseAction& Action);
   void FormDestroy(QObject* Sender);
 
+  // The window as the search sees it; callable from any thread.
+  RunRequest BeginRun() override;
+  void SetYearText(const std::string& text) override;
+  void SetToleranceText(const std::string& text) override;
+  void SetCounter(Counter counter, std::int64_t value) override;
+  void AppendLine(const std::string& line) override;
+  void AppendHits(const HitLines& hits, HitCounts& counts) override;
+  bool IsRunning() override;
+  bool ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) override;
+  void EndRun() override;
+
+ protected:
+  void DoClose(TCloseAction& action) override;
+
+ private:
+  // Tests read the state below through it (tests/gui), and nothing else.
+  friend class MainFormProbe;
+
   // Shared state. The run works on its own copy of the template; the
   // window's copy follows the row list, and the run's start reloads it.
   std::unique_ptr<vych_thread> SearchThread;
@@ -60,21 +80,6 @@ class TMainForm : public TForm, public Ui_TMainForm, public SearchWindow {
   std::uint16_t TemplateLength = 0;
   TextBuffer TemplateText{};
 
-  // The window as the search sees it; callable from any thread.
-  RunRequest BeginRun() override;
-  void SetYearText(const std::string& text) override;
-  void SetToleranceText(const std::string& text) override;
-  void SetCounter(Counter counter, std::int64_t value) override;
-  void AppendLine(const std::string& line) override;
-  void AppendHits(const HitLines& hits, HitCounts& counts) override;
-  bool IsRunning() override;
-  void ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) override;
-  void EndRun() override;
-
- protected:
-  void DoClose(TCloseAction& action) override;
-
- private:
   // The window as the worker sees it. A member of its own rather than a base
   // of the form: it is complete before the worker starts, while a class
   // derived from the form is still being built around it.
@@ -90,7 +95,7 @@ class TMainForm : public TForm, public Ui_TMainForm, public SearchWindow {
     TMainForm& form_;
   };
 
-  void NoteRunStart() { RunStartClick.store(StartClicks.load()); }
+  void NoteRunStart() { WorkerRun.store(Pending.FollowedRun()); }
   // The window goes back to idle; the error box shows the error once the
   // current call has returned.
   void RunFailed(std::exception_ptr error);
@@ -104,19 +109,20 @@ class TMainForm : public TForm, public Ui_TMainForm, public SearchWindow {
   // Wakes the window's thread for lines just added, or waits for it when
   // too many are waiting.
   void LinesAdded(const PendingWindowUpdates::Added& added);
+  // Applies updates taken from Pending, every line shown at once.
+  void ShowAll(WindowUpdates updates);
   // Has the window's thread catch up soon, without waiting for it.
   void WakeToCatchUp();
   // Catches up now, or once the interval since the last time is over; the
   // list then gets its new lines a slice per event-loop turn.
   void CatchUpSoon();
   void CatchUpInSlices();
-  // Takes what the search has sent: the counters and the progress shown at
-  // once, the lines kept back as unshown.
-  void TakeUpdates();
+  // Applies what was taken from Pending: the counters and the progress shown
+  // at once, the lines kept back as unshown.
+  void ApplyUpdates(WindowUpdates updates);
   void ShowUnshownLines(std::size_t atMost);
-  // Whether a start click came after the one that the current run answers:
-  // that run was stopped, and what it still sends must not undo the new start.
-  bool RunIsStale() const { return RunStartClick.load() != StartClicks.load(); }
+  // The lines of the list, those not yet shown included.
+  std::size_t ListLinesNow() const;
 
   PendingWindowUpdates Pending;
   QTimer CatchUpTimer;
@@ -127,8 +133,8 @@ class TMainForm : public TForm, public Ui_TMainForm, public SearchWindow {
   std::size_t UnshownFrom = 0;
   std::size_t UnshownLines = 0;
   QTimer ShowTimer;
-  std::atomic<std::uint64_t> StartClicks{0};    // start clicks so far
-  std::atomic<std::uint64_t> RunStartClick{0};  // the start click of the current run
+  // The run the worker is on; every call of the search is made for it.
+  std::atomic<RunNumber> WorkerRun{0};
   WorkerHost WorkerView{*this};
 };
 

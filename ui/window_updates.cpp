@@ -47,45 +47,111 @@ ListLines::Batch ListLines::Take(std::size_t listLinesNow) {
   return batch;
 }
 
-PendingWindowUpdates::Added PendingWindowUpdates::AddLine(const std::string& line) {
+WindowUpdates PendingWindowUpdates::StartRun(std::size_t listLinesNow) {
   std::lock_guard lock(mutex_);
-  const bool first = Empty();
+  WindowUpdates updates = TakeLocked(listLinesNow);
+  ++followed_;
+  handingOff_ = true;
+  return updates;
+}
+
+WindowUpdates PendingWindowUpdates::StopRun(const std::string& line, std::size_t listLinesNow) {
+  std::lock_guard lock(mutex_);
+  handingOff_ = false;
   lines_.Add(line);
-  return {first, lines_.pendingLines()};
+  return TakeLocked(listLinesNow);
 }
 
-PendingWindowUpdates::Added PendingWindowUpdates::AddLines(const HitLines& lines) {
+WindowUpdates PendingWindowUpdates::ClearList(std::size_t listLinesNow) {
   std::lock_guard lock(mutex_);
-  const bool first = Empty();
-  lines_.Add(lines);
-  return {first, lines_.pendingLines()};
+  lines_.Clear();
+  return TakeLocked(listLinesNow);
 }
 
-bool PendingWindowUpdates::SetCounter(Counter counter, std::int64_t value) {
+WindowUpdates PendingWindowUpdates::Take(std::size_t listLinesNow) {
   std::lock_guard lock(mutex_);
+  return TakeLocked(listLinesNow);
+}
+
+void PendingWindowUpdates::CloseRun() {
+  std::lock_guard lock(mutex_);
+  handingOff_ = false;
+}
+
+bool PendingWindowUpdates::EndRun(RunNumber run) {
+  std::lock_guard lock(mutex_);
+  if (!HandsOff(run)) return false;
+  handingOff_ = false;
+  return true;
+}
+
+RunNumber PendingWindowUpdates::FollowedRun() const {
+  std::lock_guard lock(mutex_);
+  return followed_;
+}
+
+PendingWindowUpdates::Added PendingWindowUpdates::AddLine(RunNumber run, const std::string& line) {
+  std::lock_guard lock(mutex_);
+  if (!ShowsLinesOf(run)) return {false, lines_.pendingLines()};
+  return Add(line);
+}
+
+PendingWindowUpdates::Added PendingWindowUpdates::AddLines(RunNumber run, const HitLines& lines) {
+  std::lock_guard lock(mutex_);
+  if (!ShowsLinesOf(run)) return {false, lines_.pendingLines()};
+  return Add(lines);
+}
+
+PendingWindowUpdates::Added PendingWindowUpdates::AddClosingLine(RunNumber run,
+                                                                 const std::string& line) {
+  std::lock_guard lock(mutex_);
+  if (!HandsOff(run) || !ShowsLinesOf(run)) return {false, lines_.pendingLines()};
+  return Add(line);
+}
+
+bool PendingWindowUpdates::SetCounter(RunNumber run, Counter counter, std::int64_t value) {
+  std::lock_guard lock(mutex_);
+  // Before its first line a run is shown as long as it hands off.
+  const bool shown = run == lineRun_ ? lineRunShown_ : handingOff_;
+  if (run != followed_ || !shown) return false;
   const bool first = Empty();
   other_.counters[static_cast<std::size_t>(counter)] = value;
   return first;
 }
 
-bool PendingWindowUpdates::HandOff(std::int64_t totalVariants, std::int64_t evaluated) {
+PendingWindowUpdates::HandedOff PendingWindowUpdates::HandOff(RunNumber run,
+                                                              std::int64_t totalVariants,
+                                                              std::int64_t evaluated) {
   std::lock_guard lock(mutex_);
+  if (!HandsOff(run)) return {false, false};
   const bool first = Empty();
   lines_.HandOff();
   other_.totalVariants = totalVariants;
   other_.evaluated = evaluated;
-  return first;
+  return {true, first};
 }
 
-bool PendingWindowUpdates::ClearList() {
+bool PendingWindowUpdates::TakesHandOffs(RunNumber run) const {
   std::lock_guard lock(mutex_);
+  return HandsOff(run);
+}
+
+bool PendingWindowUpdates::ShowsLinesOf(RunNumber run) {
+  if (run != lineRun_) {
+    lineRun_ = run;
+    lineRunShown_ = HandsOff(run);
+  }
+  return lineRunShown_;
+}
+
+template <typename Lines>
+PendingWindowUpdates::Added PendingWindowUpdates::Add(const Lines& lines) {
   const bool first = Empty();
-  lines_.Clear();
-  return first;
+  lines_.Add(lines);
+  return {first, lines_.pendingLines()};
 }
 
-WindowUpdates PendingWindowUpdates::Take(std::size_t listLinesNow) {
-  std::lock_guard lock(mutex_);
+WindowUpdates PendingWindowUpdates::TakeLocked(std::size_t listLinesNow) {
   WindowUpdates updates = std::exchange(other_, WindowUpdates{});
   updates.lines = lines_.Take(listLinesNow);
   return updates;

@@ -56,7 +56,7 @@ TEST_P(BadInputTest, EditIsCorrectedAndNothingElseChanges) {
   gui_test::EnterInputs(form, inputs);
   for (const std::string& line : earlier) form.Memo->AppendLine(line);
   form.StartButton->click();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return !form.Running.load(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return gui_test::WindowIsIdle(form); }));
 
   TEdit* corrected = year ? form.Year_Ed : form.Razb_Ed;
   TEdit* other = year ? form.Razb_Ed : form.Year_Ed;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace morvane::gui_test {
@@ -100,6 +101,173 @@ std::unique_ptr<RecordingWindow> RecordRun(const WindowInputs& inputs) {
       inputs.rowItem, inputs.year, inputs.tolerance, inputs.boxes));
   morvane::RunSearch(*window, std::max(1u, std::thread::hardware_concurrency()));
   return window;
+}
+
+HoldingForm::~HoldingForm() {
+  // The worker must be gone before this part of the window is.
+  Release();
+  close();
+}
+
+void HoldingForm::HoldAt(RunPoint point, Until until) {
+  std::lock_guard lock(mutex_);
+  point_ = point;
+  until_ = until;
+  released_ = false;
+}
+
+bool HoldingForm::WaitUntilHeld() {
+  return ProcessEventsUntil([this] { return Held(); });
+}
+
+bool HoldingForm::Held() const {
+  std::lock_guard lock(mutex_);
+  return held_;
+}
+
+void HoldingForm::Release() {
+  {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+  }
+  changed_.notify_all();
+}
+
+std::size_t HoldingForm::HandOffsTaken() const {
+  std::lock_guard lock(mutex_);
+  return taken_;
+}
+
+void HoldingForm::AppendLine(const std::string& line) {
+  std::size_t number;
+  {
+    std::lock_guard lock(mutex_);
+    number = ++lines_;
+  }
+  HoldIfAt(RunPoint::kLine, number);
+  TMainForm::AppendLine(line);
+}
+
+void HoldingForm::AppendHits(const morvane::HitLines& hits, morvane::HitCounts& counts) {
+  std::size_t first;
+  std::size_t at = 0;  // 0: the point is not in this block
+  {
+    std::lock_guard lock(mutex_);
+    first = lines_ + 1;
+    lines_ += hits.size();
+    if (point_ && point_->kind == RunPoint::kLine && point_->number >= first &&
+        point_->number <= lines_)
+      at = point_->number;
+  }
+  if (at == 0) {
+    TMainForm::AppendHits(hits, counts);
+    return;
+  }
+  morvane::HitLines before;
+  morvane::HitLines after;
+  for (std::size_t i = 0; i < hits.size(); ++i)
+    (first + i < at ? before : after).Append(hits.Line(i), hits.Kinds(i));
+  if (!before.empty()) TMainForm::AppendHits(before, counts);
+  HoldIfAt(RunPoint::kLine, at);
+  TMainForm::AppendHits(after, counts);
+}
+
+bool HoldingForm::ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) {
+  std::size_t number;
+  {
+    std::lock_guard lock(mutex_);
+    number = ++handOffs_;
+  }
+  HoldIfAt(RunPoint::kHandOff, number);
+  const bool taken = TMainForm::ReportProgress(totalVariants, evaluated);
+  std::lock_guard lock(mutex_);
+  if (taken) ++taken_;
+  return taken;
+}
+
+void HoldingForm::HoldIfAt(RunPoint::Kind kind, std::size_t number) {
+  std::unique_lock lock(mutex_);
+  if (!point_ || point_->kind != kind || point_->number != number) return;
+  held_ = true;
+  changed_.notify_all();
+  if (until_ == Until::kReleased) {
+    changed_.wait(lock, [this] { return released_; });
+  } else {
+    // Nothing tells this thread of a stop: it looks again every millisecond.
+    while (!released_ && IsRunning()) changed_.wait_for(lock, std::chrono::milliseconds(1));
+  }
+  held_ = false;
+  point_.reset();
+}
+
+WindowState::WindowState() {
+  for (std::size_t i = 0; i < kCounterCount; ++i) counters[static_cast<Counter>(i)] = 0;
+}
+
+WindowState AfterRun(WindowState window, const RecordingWindow& run, std::optional<UserStep> step) {
+  using Call = RecordingWindow::Call;
+  for (Counter hits :
+       {Counter::OnePairHits, Counter::TwoPairHits, Counter::ThreePairHits, Counter::FactorialHits})
+    window.counters[hits] = 0;
+  bool stopped = false;
+  const auto actAt = [&](RunPoint::Kind kind, std::size_t number) {
+    if (!step || step->at.kind != kind || step->at.number != number) return;
+    switch (step->action) {
+      case UserStep::kStop:
+        window.lines.push_back(kInterruptionLine);
+        stopped = true;
+        break;
+      case UserStep::kClose:
+        stopped = true;
+        break;
+      case UserStep::kDoubleClick:
+        window.lines.clear();
+        break;
+    }
+  };
+  std::size_t lines = 0;
+  std::size_t handOffs = 0;
+  for (const Call& call : run.Calls()) {
+    if (call.kind == Call::kCounter) {
+      window.counters[call.counter] = call.value;
+    } else if (call.kind == Call::kLine) {
+      actAt(RunPoint::kLine, ++lines);
+      if (stopped && (lines == 1 || call.text == kClosingLine)) break;
+      window.lines.push_back(call.text);
+    } else if (call.kind == Call::kProgress) {
+      actAt(RunPoint::kHandOff, ++handOffs);
+      if (stopped) break;
+      if (window.lines.size() > 10000) window.lines.clear();
+    }
+  }
+  return window;
+}
+
+::testing::AssertionResult ShowsState(const TMainForm& form, const WindowState& state) {
+  const std::vector<std::string> lines = MemoLines(form);
+  const std::size_t common = std::min(lines.size(), state.lines.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (lines[i] != state.lines[i]) {
+      return ::testing::AssertionFailure() << "line " << i << " of " << lines.size() << " is «"
+                                           << lines[i] << "», expected «" << state.lines[i] << "»";
+    }
+  }
+  if (lines.size() != state.lines.size()) {
+    const bool longer = lines.size() > state.lines.size();
+    return ::testing::AssertionFailure()
+           << lines.size() << " lines, expected " << state.lines.size() << "; the first "
+           << (longer ? "extra" : "missing") << " one: «"
+           << (longer ? lines[common] : state.lines[common]) << "»";
+  }
+  const std::map<Counter, std::string> texts = CounterTexts(form);
+  for (const auto& [counter, value] : state.counters) {
+    if (texts.at(counter) != std::to_string(value)) {
+      return ::testing::AssertionFailure()
+             << "counter " << test_support::CounterName(counter) << " reads " << texts.at(counter)
+             << ", expected " << value;
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace morvane::gui_test

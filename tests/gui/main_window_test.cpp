@@ -62,11 +62,10 @@ TEST_F(MainWindowTest, StartsIdleOnTheSecondRowWithTheFormTexts) {
   EXPECT_EQ(form().PB->maximum(), 100);
   EXPECT_EQ(form().PB->value(), 0);
   EXPECT_EQ(form().StartButton->Caption(), kIdleCaption);
-  EXPECT_FALSE(form().Running.load());
-  EXPECT_NE(form().SearchThread, nullptr);
-  EXPECT_NE(form().StartLock, nullptr);
+  EXPECT_FALSE(MainFormProbe::RunFlag(form()));
+  EXPECT_TRUE(MainFormProbe::HoldsWorker(form()));
   // The first run loads the template; start-up does not.
-  EXPECT_EQ(form().TemplateLength, 0);
+  EXPECT_EQ(MainFormProbe::TemplateLength(form()), 0);
   EXPECT_EQ(form().windowTitle().toStdString(), "Новогодняя Задача Morvane  | Демо - версия 1.0");
 }
 
@@ -83,8 +82,8 @@ TEST_F(MainWindowTest, ChoosingARowLoadsItsTemplate) {
   std::uint16_t expectedLength = 0;
   morvane::LoadTemplate(6, expected, expectedLength);
   ASSERT_GT(expectedLength, 0);
-  EXPECT_EQ(form().TemplateLength, expectedLength);
-  EXPECT_EQ(std::string(form().TemplateText.data()), std::string(expected.data()));
+  EXPECT_EQ(MainFormProbe::TemplateLength(form()), expectedLength);
+  EXPECT_EQ(MainFormProbe::TemplateText(form()), std::string(expected.data()));
 }
 
 TEST_F(MainWindowTest, ClientAreaIsFixedAndControlsKeepTheirPlaces) {
@@ -161,6 +160,8 @@ TEST_F(MainWindowTest, RunningStateDisablesTheInputs) {
   gui_test::EnterInputs(form(), {1, "2020", "0", {true, false, false, true}});
   form().SetRunState(true);
   EXPECT_EQ(form().StartButton->Caption(), kRunningCaption);
+  // Its callers set the run flag, not the state.
+  EXPECT_FALSE(MainFormProbe::RunFlag(form()));
   const std::vector<QWidget*> switched = {form().One_Hook_Ch,    form().Two_Hooks_Ch,
                                           form().Three_Hooks_Ch, form().Use_Factorial_CB,
                                           form().Year_Ed,        form().Razb_Ed};
@@ -175,7 +176,6 @@ TEST_F(MainWindowTest, RunningStateDisablesTheInputs) {
   EXPECT_EQ(form().StartButton->Caption(), kIdleCaption);
   for (QWidget* control : switched)
     EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
-  EXPECT_FALSE(form().Running.load());
 }
 
 TEST_F(MainWindowTest, ProgressBarScalesTotalsPastItsRange) {
@@ -190,9 +190,7 @@ TEST_F(MainWindowTest, ProgressBarScalesTotalsPastItsRange) {
       {0, 0, 1, 0},  // an empty bar, never a busy indicator
   };
   for (const Case& c : cases) {
-    form().TotalVariants = c.total;
-    form().EvaluatedShown = c.evaluated;
-    form().ShowProgress();
+    form().PB->SetProgress(c.total, c.evaluated);
     EXPECT_EQ(form().PB->maximum(), c.maximum) << c.total;
     EXPECT_EQ(form().PB->value(), c.value) << c.total;
   }
@@ -205,18 +203,23 @@ TEST_F(MainWindowTest, DoubleClickEmptiesTheList) {
   EXPECT_EQ(form().Memo->LineCount(), 0);
 }
 
-TEST_F(MainWindowTest, StopClickAppendsTheInterruptionLineAndTurnsIdle) {
-  // A run that would take far longer than the test, so the stop meets it.
-  gui_test::EnterInputs(form(), {0, "2020", "0", {true, true, true, true}});
-  form().StartButton->click();
-  EXPECT_TRUE(form().Running.load());
-  EXPECT_EQ(form().StartButton->Caption(), kRunningCaption);
-  ASSERT_TRUE(gui_test::ProcessEventsUntil([&] { return form().Memo->LineCount() > 0; }));
+TEST(MainWindowStopTest, StopClickAppendsTheInterruptionLineAndTurnsIdle) {
+  // The run is held after its first pass, so the stop meets it.
+  gui_test::HoldingForm form;
+  form.show();
+  gui_test::EnterInputs(form, {0, "2020", "0", {true, true, true, true}});
+  form.HoldAt({gui_test::RunPoint::kHandOff, 1});
+  form.StartButton->click();
+  EXPECT_TRUE(MainFormProbe::RunFlag(form));
+  EXPECT_EQ(form.StartButton->Caption(), kRunningCaption);
+  ASSERT_TRUE(form.WaitUntilHeld());
 
-  form().StartButton->click();
-  EXPECT_FALSE(form().Running.load());
-  EXPECT_TRUE(gui_test::WindowIsIdle(form()));
-  EXPECT_EQ(MemoLines(form()).back(), morvane::kInterruptionLine);
+  form.StartButton->click();
+  EXPECT_FALSE(MainFormProbe::RunFlag(form));
+  EXPECT_TRUE(gui_test::WindowIsIdle(form));
+  EXPECT_EQ(MemoLines(form).back(), morvane::kInterruptionLine);
+  form.close();
+  EXPECT_EQ(MemoLines(form).back(), morvane::kInterruptionLine) << "the first pass was over";
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "platform/posted_call.hpp"
 #include "platform/thread.hpp"
 #include "search/search_run.hpp"
+#include "tests/support/recording_window.hpp"
+#include "tests/support/run_requests.hpp"
 #include "ui/main_form.hpp"
 
 #include <QApplication>
@@ -61,15 +63,21 @@ class SyncingThread : public TThread {
 };
 
 TEST(ThreadTest, CreatedSuspendedRunsOnlyAfterStart) {
-  struct Flagging : TThread {
-    void Execute() override { ran.store(true); }
-    std::atomic<bool> ran{false};
-  } thread;
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(thread.ran.load());
+  struct Counting : TThread {
+    explicit Counting(std::atomic<int>& runs) : runs_(runs) {}
+    void Execute() override { runs_.fetch_add(1); }
+    std::atomic<int>& runs_;
+  };
+  std::atomic<int> runs{0};
+  // Never started: had it a thread, destroying it would wait for that thread
+  // (or abort while it still ran), so by now Execute would have run.
+  { Counting never(runs); }
+  EXPECT_EQ(runs.load(), 0);
+
+  Counting thread(runs);
   thread.Start();
   thread.WaitFor();
-  EXPECT_TRUE(thread.ran.load());
+  EXPECT_EQ(runs.load(), 1);
   EXPECT_THROW(thread.Start(), std::logic_error);
 }
 
@@ -104,21 +112,30 @@ TEST(ThreadTest, SynchronisedCallsFromManyThreadsRunOnTheMainThread) {
   EXPECT_EQ(onMain.load(), thread.issued.load());
 }
 
-TEST(ThreadTest, DestroyingWhileCallsAreQueuedCarriesThemOutAndNeverDeadlocks) {
+TEST(ThreadTest, WaitingForThreadsBlockedInSynchronizeCarriesTheirCallsOut) {
+  std::atomic<int> onMain{0}, elsewhere{0};
+  SyncingThread thread(2, onMain, elsewhere);
+  thread.Start();
+  // No event loop runs here: each of the three threads issues one call and
+  // blocks in it, and only the wait can let them go on.
+  while (thread.issued.load() < 3) std::this_thread::yield();
+  thread.Terminate();
+  thread.WaitFor();
+  EXPECT_EQ(thread.issued.load(), 3);
+  EXPECT_EQ(onMain.load(), 3);
+  EXPECT_EQ(elsewhere.load(), 0);
+}
+
+TEST(ThreadTest, WaitingRightAfterTheStartCarriesEveryCallOutAndNeverDeadlocks) {
+  // The threads may have issued no call yet, or be blocked in one, or about
+  // to issue one: every call issued is carried out.
   for (int round = 0; round < 50; ++round) {
     std::atomic<int> onMain{0}, elsewhere{0};
-    int issued = 0;
-    {
-      SyncingThread thread(2, onMain, elsewhere);
-      thread.Start();
-      // No event loop runs here: the threads soon block in Synchronize, and
-      // only the waiting destructor can let them go on.
-      std::this_thread::sleep_for(std::chrono::milliseconds(round % 5));
-      thread.Terminate();
-      thread.WaitFor();
-      issued = thread.issued.load();
-    }
-    EXPECT_EQ(onMain.load(), issued) << "round " << round;
+    SyncingThread thread(2, onMain, elsewhere);
+    thread.Start();
+    thread.Terminate();
+    thread.WaitFor();
+    EXPECT_EQ(onMain.load(), thread.issued.load()) << "round " << round;
     EXPECT_EQ(elsewhere.load(), 0) << "round " << round;
   }
 }
@@ -179,14 +196,15 @@ TEST(PostedCallTest, RunsOnTheMainThreadInPostingOrderUnlessItsReceiverIsGone) {
         ran.push_back(i);
       });
     PostCall(doomed.get(), [&] { ran.push_back(-1); });
+    // In posting order, so the doomed call's turn is over once this has run.
+    PostCall(&receiver, [&] { ran.push_back(100); });
   });
   poster.join();
   doomed.reset();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return ran.size() >= 100; }));
-  gui_test::ProcessEventsFor(std::chrono::milliseconds(50));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !ran.empty() && ran.back() == 100; }));
 
-  std::vector<int> expected(100);
-  for (int i = 0; i < 100; ++i) expected[i] = i;
+  std::vector<int> expected(101);
+  for (int i = 0; i <= 100; ++i) expected[i] = i;
   EXPECT_EQ(ran, expected);
   EXPECT_FALSE(offMain.load());
 }
@@ -194,27 +212,35 @@ TEST(PostedCallTest, RunsOnTheMainThreadInPostingOrderUnlessItsReceiverIsGone) {
 TEST(ApplicationTest, RunEndsWhenTheMainFormIsClosedDuringARun) {
   ASSERT_NE(Application, nullptr);
   ErrorBoxWatcher boxes;
-  ASSERT_EQ(MainForm, nullptr);
-  Application->CreateForm(MainForm);
-  ASSERT_NE(MainForm, nullptr);
-  TMainForm& form = *MainForm;
-  gui_test::EnterInputs(form, {0, "2020", "20", {true, false, false, true}});
+  // The first pass of the run, as the engine sends it.
+  const gui_test::WindowInputs inputs{4, "2020", "20", {true, false, false, true}};
+  test_support::RecordingWindow firstPass(
+      test_support::MakeRequest(inputs.rowItem, inputs.year, inputs.tolerance, inputs.boxes));
+  firstPass.StopAfterRunningChecks(0);
+  RunSearch(firstPass, 1);
+
+  gui_test::HoldingForm* created = nullptr;
+  Application->CreateForm(created);
+  ASSERT_NE(created, nullptr);
+  gui_test::HoldingForm& form = *created;
+  gui_test::EnterInputs(form, inputs);
+  // Held once its first pass is over, so the close meets a run.
+  form.HoldAt({gui_test::RunPoint::kHandOff, 1});
 
   // An error in an event handler is shown and the loop goes on.
   QTimer::singleShot(0, &form, [] { throw Exception("handler failed"); });
-  QTimer::singleShot(20, &form, [&form] { form.StartButton->click(); });
+  QTimer::singleShot(0, &form, [&form] { form.StartButton->click(); });
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, &form, [&form] {
-    if (form.EvaluatedShown > 0) form.close();
+    if (form.Held()) form.close();
   });
   poll.start(5);
   Application->Run();
 
   EXPECT_FALSE(form.isVisible());
-  EXPECT_EQ(form.SearchThread, nullptr);
-  EXPECT_FALSE(form.Running.load());
-  const std::vector<std::string> lines = gui_test::MemoLines(form);
-  EXPECT_EQ(std::find(lines.begin(), lines.end(), morvane::kClosingLine), lines.end());
+  EXPECT_FALSE(MainFormProbe::HoldsWorker(form));
+  EXPECT_FALSE(MainFormProbe::RunFlag(form));
+  EXPECT_EQ(gui_test::MemoLines(form), firstPass.Lines());
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_EQ(boxes.texts[0], "handler failed");
   EXPECT_EQ(boxes.titles[0], gui_test::kTitle);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Stop and close at any moment: runs started through the real window and
-// stopped or closed after random delays, many times. Every repetition must
-// end (a watchdog aborts on a hang), leave the window idle, and leave in the
-// list exactly the lines of the passes that were applied, each once, in the
-// engine's order. Set MORVANE_STRESS_SEED to replay a failing sequence.
+// stopped or closed after random delays, many times, so that the stop meets
+// the run at every kind of place. Whatever the order of the two threads, every
+// repetition must end (a watchdog aborts on a hang), leave the window idle,
+// and leave in the list exactly the lines of the passes that were applied,
+// each once, in the engine's order: those handed off, and the one under way.
+// Set MORVANE_STRESS_SEED to replay a failing sequence.
 
 #include "gui_support.hpp"
 #include "search/search_run.hpp"
@@ -139,6 +141,10 @@ struct PassLog {
   bool closed = false;
 };
 
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
 // One run's lines as the list shows them, interruption lines left out.
 struct RunLines {
   std::vector<std::string> hits;
@@ -202,8 +208,9 @@ void Wait(std::chrono::milliseconds delay) {
 // A closed window: its worker gone, its run flag down, nothing left running.
 ::testing::AssertionResult EndsClosed(TMainForm& form) {
   if (form.isVisible()) return ::testing::AssertionFailure() << "window still shown";
-  if (form.Running.load()) return ::testing::AssertionFailure() << "run flag still set";
-  if (form.SearchThread != nullptr) return ::testing::AssertionFailure() << "worker still there";
+  if (MainFormProbe::RunFlag(form)) return ::testing::AssertionFailure() << "run flag still set";
+  if (MainFormProbe::HoldsWorker(form))
+    return ::testing::AssertionFailure() << "worker still there";
   return ::testing::AssertionSuccess();
 }
 
@@ -223,16 +230,12 @@ class StopCloseStressTest : public ::testing::Test {
 };
 
 // One start per window, then a stop or a close at a random moment: the list
-// and the counters show exactly the passes applied, as the candidate counter
-// names them.
+// and the counters show exactly the passes applied, as the hand-offs that the
+// window took name them.
 TEST_F(StopCloseStressTest, StopOrCloseOneRunAtAnyMoment) {
   const PassLog engine(kDenseRun);
   ASSERT_TRUE(engine.closed);
   ASSERT_GT(engine.hitLines.size(), 500u) << "the run needs many hit lines to land among";
-  // The cumulative candidate count after each pass: it names the passes applied.
-  std::map<std::string, std::size_t> passesByCandidates;
-  for (std::size_t p = 0; p < engine.passes.size(); ++p)
-    passesByCandidates[std::to_string(engine.passes[p].counters.at(Counter::Candidates))] = p + 1;
 
   int stopped = 0, closed = 0, ended = 0, amidPass = 0;
   for (int repetition = 0; repetition < 80; ++repetition) {
@@ -244,13 +247,13 @@ TEST_F(StopCloseStressTest, StopOrCloseOneRunAtAnyMoment) {
     const auto delay = RandomDelay(random_);
     const auto afterStop = RandomDelay(random_);
 
-    TMainForm form;
+    gui_test::HoldingForm form;
     form.show();
     gui_test::EnterInputs(form, kDenseRun);
     const auto initial = gui_test::CounterTexts(form);
     form.StartButton->click();
     Wait(delay);
-    const bool stopClick = stop && form.Running.load();
+    const bool stopClick = stop && !gui_test::WindowIsIdle(form);
     if (stopClick) {
       form.StartButton->click();
       EXPECT_TRUE(gui_test::WindowIsIdle(form)) << "idle at once after the stop";
@@ -268,55 +271,54 @@ TEST_F(StopCloseStressTest, StopOrCloseOneRunAtAnyMoment) {
     EXPECT_EQ(std::count(memo.begin(), memo.end(), std::string(morvane::kInterruptionLine)),
               stopClick ? 1 : 0);
 
-    // Passes applied, as the candidate counter shows them.
-    std::size_t applied = 0;
-    if (counters.at(Counter::Candidates) != initial.at(Counter::Candidates)) {
-      const auto found = passesByCandidates.find(counters.at(Counter::Candidates));
-      ASSERT_NE(found, passesByCandidates.end())
-          << "candidate count " << counters.at(Counter::Candidates) << " ends no pass";
-      applied = found->second;
-    }
+    // Passes applied: those handed off, and the one under way when the run
+    // was stopped, if any; none when it was stopped before its header.
+    const std::size_t handedOff = form.HandOffsTaken();
     const RunLines run = runs.empty() ? RunLines{} : runs.front();
+    const std::size_t applied = runs.empty() ? 0 : std::min(handedOff + 1, engine.passes.size());
     if (runs.empty()) {
-      EXPECT_EQ(applied, 0u) << "passes applied without a header line";
+      EXPECT_EQ(handedOff, 0u) << "passes handed off without a header line";
     } else {
       ASSERT_TRUE(ShowsWholePasses(run, engine));
       EXPECT_EQ(run.hits.size(), engine.LinesOfPasses(applied))
           << "the list holds other lines than those of the " << applied << " passes applied";
-      EXPECT_EQ(run.closing, applied == engine.passes.size());
-      // A run that came to its end turned the window idle before the close.
       if (run.closing) {
+        EXPECT_EQ(handedOff, engine.passes.size());
+        // A run that came to its end turned the window idle before the close.
         EXPECT_TRUE(gui_test::WindowIsIdle(form));
       }
     }
 
     // Every counter as the last pass applied left it; before the first pass,
-    // as the run's beginning (or the start click) left it.
+    // as the start click left it, or the run's beginning, which may have come
+    // before a stop that kept its header out.
     const std::map<Counter, std::int64_t>& set =
         applied > 0 ? engine.passes[applied - 1].counters : engine.beginCounters;
     for (const auto& [counter, text] : counters) {
       const bool hitLabel = counter == Counter::OnePairHits || counter == Counter::TwoPairHits ||
                             counter == Counter::ThreePairHits || counter == Counter::FactorialHits;
-      std::string expected = hitLabel ? "0" : initial.at(counter);
-      if (!runs.empty() && set.count(counter) != 0) expected = std::to_string(set.at(counter));
-      EXPECT_EQ(text, expected) << "counter " << static_cast<int>(counter) << " after " << applied
-                                << " passes";
+      const std::string untouched = hitLabel ? "0" : initial.at(counter);
+      const std::string byTheRun =
+          set.count(counter) != 0 ? std::to_string(set.at(counter)) : untouched;
+      if (!runs.empty()) {
+        EXPECT_EQ(text, byTheRun) << "counter " << static_cast<int>(counter) << " after " << applied
+                                  << " passes";
+      } else {
+        EXPECT_TRUE(text == untouched || text == byTheRun)
+            << "counter " << static_cast<int>(counter) << " reads " << text;
+      }
     }
 
-    // After the interruption line: hit lines of the stopped pass only, or
-    // the closing line of a run that had already done its last pass.
+    // After the interruption line: lines of the pass under way only.
     const auto interruption =
         std::find(memo.begin(), memo.end(), std::string(morvane::kInterruptionLine));
     if (interruption != memo.end()) {
-      std::vector<std::string> after(interruption + 1, memo.end());
-      std::erase(after, engine.header);
-      const bool closingAfter = std::erase(after, std::string(morvane::kClosingLine)) > 0;
-      const std::size_t firstAfter = run.hits.size() - after.size();
+      const std::vector<std::string> after(interruption + 1, memo.end());
+      EXPECT_FALSE(Contains(after, engine.header));
+      EXPECT_FALSE(Contains(after, morvane::kClosingLine));
+      const std::size_t firstAfter = run.hits.size() - std::min(after.size(), run.hits.size());
       for (std::size_t i = firstAfter; i < run.hits.size(); ++i)
         EXPECT_EQ(engine.passOfLine[i], applied - 1) << "line of an earlier pass after the stop";
-      if (closingAfter) {
-        EXPECT_TRUE(after.empty()) << "hit lines and the closing line after it";
-      }
       if (!after.empty() && firstAfter > 0 && engine.passOfLine[firstAfter - 1] == applied - 1)
         ++amidPass;
     }
@@ -352,7 +354,7 @@ TEST_F(StopCloseStressTest, StartAndStopAgainAndAgainInOneWindow) {
     int starts = 0, stops = 0;
     const int actions = std::uniform_int_distribution<int>(1, 8)(random_);
     for (int action = 0; action < actions; ++action) {
-      const bool stop = form.Running.load();
+      const bool stop = !gui_test::WindowIsIdle(form);
       stop ? ++stops : ++starts;
       form.StartButton->click();
       ++clicks;

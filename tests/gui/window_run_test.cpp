@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,24 +24,24 @@
 namespace morvane {
 namespace {
 
+using gui_test::HoldingForm;
 using gui_test::MemoLines;
 using gui_test::ProcessEventsUntil;
+using gui_test::RunPoint;
+using gui_test::UserStep;
 using gui_test::WindowInputs;
 using gui_test::WindowIsIdle;
+using gui_test::WindowState;
 using morvane::Counter;
 
-bool Contains(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-// The largest run, with hits in almost every pass: it lasts far longer than
-// any test.
-const WindowInputs kEndlessRun{0, "2020", "20", {true, true, true, true}};
-// A run of a quarter million passes that does end, though only after many
-// seconds.
-const WindowInputs kLongRun{0, "100", "0", {false, true, true, true}};
-// A run of some sixteen thousand short passes, over within a second or so.
-const WindowInputs kShortRun{2, "100", "0", {true, false, false, false}};
+// Row 6 with every box, 2020 +- 2020: some 205,000 lines over 1024 passes of
+// up to 497 lines; the list is emptied at twenty hand-offs, the first of them
+// the 22nd.
+const WindowInputs kDenseRun{4, "2020", "2020", {true, true, true, true}};
+// Row 8 with one pair: 16384 short passes, a few lines among them.
+const WindowInputs kSparseRun{2, "100", "0", {true, false, false, false}};
+// Row 4 plain: 64 passes, seven lines.
+const WindowInputs kTinyRun{6, "10", "0", {false, false, false, false}};
 
 struct WholeRunCase {
   const char* name;
@@ -60,16 +59,8 @@ TEST_P(WholeRunTest, WindowShowsExactlyWhatTheEngineProduces) {
   ASSERT_TRUE(engine.Ended());
   ASSERT_FALSE(engine.Lines().empty());
   ASSERT_FALSE(engine.Progress().empty());
-
-  // What the list holds at the end: the engine's lines, with the list
-  // emptied at every hand-off that finds more than 10000 lines.
-  std::vector<std::string> expectedLines(static_cast<std::size_t>(c.prefilledLines), "filler");
-  for (const auto& call : engine.Calls()) {
-    if (call.kind == gui_test::RecordingWindow::Call::kLine)
-      expectedLines.push_back(call.text);
-    else if (call.kind == gui_test::RecordingWindow::Call::kProgress && expectedLines.size() > 10000)
-      expectedLines.clear();
-  }
+  WindowState before;
+  before.lines.assign(static_cast<std::size_t>(c.prefilledLines), "filler");
 
   TMainForm form;
   form.show();
@@ -80,24 +71,18 @@ TEST_P(WholeRunTest, WindowShowsExactlyWhatTheEngineProduces) {
     form.Memo->setPlainText(filler.join(QLatin1Char('\n')));
   }
   form.StartButton->click();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return !form.Running.load(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return WindowIsIdle(form); }));
 
-  EXPECT_EQ(MemoLines(form), expectedLines);
-  EXPECT_TRUE(WindowIsIdle(form));
-  const auto counters = gui_test::CounterTexts(form);
-  for (const auto& [counter, text] : counters) {
-    EXPECT_EQ(text, std::to_string(engine.LastCounter(counter).value_or(0)))
-        << "counter " << static_cast<int>(counter);
-  }
+  EXPECT_TRUE(gui_test::ShowsState(form, gui_test::AfterRun(before, engine)));
+  EXPECT_FALSE(MainFormProbe::RunFlag(form));
   EXPECT_EQ(form.Year_Ed->Text(), engine.YearText().value_or(c.inputs.year));
   EXPECT_EQ(form.Razb_Ed->Text(), engine.ToleranceText().value_or(c.inputs.tolerance));
+  // Totals this small show on the bar unscaled.
   const auto [lastEvaluated, lastTotal] = engine.Progress().back();
-  EXPECT_EQ(form.TotalVariants, lastTotal);
-  EXPECT_EQ(form.EvaluatedShown, lastEvaluated);
+  EXPECT_EQ(form.PB->maximum(), std::max<std::int64_t>(lastTotal, 1));
   EXPECT_EQ(form.PB->value(), lastTotal == 0 ? 0 : lastEvaluated);
   // The run loaded the row's template into the window's copy as well.
-  EXPECT_EQ(std::string(form.TemplateText.data()),
-            std::string(morvane::ExpressionTemplate(c.inputs.rowItem)));
+  EXPECT_EQ(MainFormProbe::TemplateText(form), morvane::ExpressionTemplate(c.inputs.rowItem));
   form.close();
 }
 
@@ -119,145 +104,176 @@ INSTANTIATE_TEST_SUITE_P(
         // Some seventeen thousand lines: the list is emptied within the run,
         // and the search runs ahead of the window.
         WholeRunCase{"list_emptied_during_the_run", {5, "2020", "2020", {true, true, false, true}}},
-        // Some 205,000 lines over 1024 passes: the list is emptied twenty
-        // times, mostly between two of the window's catch-ups.
-        WholeRunCase{"row_6_every_box_list_emptied_again_and_again",
-                     {4, "2020", "2020", {true, true, true, true}}}),
+        // The list is emptied twenty times, mostly between two of the
+        // window's catch-ups.
+        WholeRunCase{"row_6_every_box_list_emptied_again_and_again", kDenseRun}),
     [](const ::testing::TestParamInfo<WholeRunCase>& info) { return info.param.name; });
 
-// A user's action at the moment the run sends a given line, carried out on
-// the window's thread while the search waits: a stop click or a double click
-// in a run that empties the list again and again. The window is sent each
-// pass's lines at once, so the action comes just before the pass that holds
-// the line. The list must end as one update per pass would leave it.
+// The lines of a pass, numbered from 1 as its hand-off is.
+std::size_t LinesOfPass(const gui_test::RecordingWindow& engine, std::size_t pass) {
+  using Call = gui_test::RecordingWindow::Call;
+  std::size_t handOffs = 0;
+  std::size_t lines = 0;
+  for (const Call& call : engine.Calls()) {
+    if (call.kind == Call::kProgress && ++handOffs == pass) break;
+    if (call.kind == Call::kLine && handOffs + 1 == pass) ++lines;
+  }
+  return lines;
+}
+
+// The run's last line, the closing line.
+constexpr std::size_t kClosingLineNumber = 0;
+
+// A user's action while the run is held at a point of what it sends: the
+// worker waits there on its own thread while the window's thread acts.
 struct ActionCase {
   const char* name;
-  bool stop;           // else a double click on the list
-  std::size_t atLine;  // the run's lines counted from 1, the header first
+  UserStep step;  // a line numbered kClosingLineNumber is the closing line
 };
 
 void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
 
 class ActionAmidARunTest : public ::testing::TestWithParam<ActionCase> {};
 
-class ActingForm : public TMainForm {
- public:
-  void AppendLine(const std::string& line) override {
-    Sending(1);
-    TMainForm::AppendLine(line);
-  }
-  void AppendHits(const morvane::HitLines& hits, morvane::HitCounts& counts) override {
-    Sending(hits.size());
-    TMainForm::AppendHits(hits, counts);
-  }
-  std::size_t actAt = 0;
-  std::function<void()> act;
-
- private:
-  void Sending(std::size_t lines) {
-    if (sent_ < actAt && actAt <= sent_ + lines) TThread::Synchronize(act);
-    sent_ += lines;
-  }
-
-  std::size_t sent_ = 0;
-};
-
-// The first line of the pass that holds the run's line `line` (the header
-// is sent on its own).
-std::size_t FirstLineOfItsPass(const gui_test::RecordingWindow& engine, std::size_t line) {
-  std::size_t lines = 0;
-  std::size_t passStart = 0;  // 0: the next line starts a pass
-  for (const auto& call : engine.Calls()) {
-    if (call.kind == gui_test::RecordingWindow::Call::kProgress) passStart = 0;
-    if (call.kind != gui_test::RecordingWindow::Call::kLine) continue;
-    if (passStart == 0) passStart = lines + 1;
-    if (++lines == line) return passStart;
-    if (lines == 1) passStart = 0;
-  }
-  return 0;
-}
-
-TEST_P(ActionAmidARunTest, ListEndsAsOneUpdatePerPassLeavesIt) {
-  const ActionCase& c = GetParam();
-  const WindowInputs inputs{4, "2020", "2020", {true, true, true, true}};
-  const auto recorded = gui_test::RecordRun(inputs);
+TEST_P(ActionAmidARunTest, WindowEndsAsTheRulesSay) {
+  UserStep step = GetParam().step;
+  const bool stop = step.action == UserStep::kStop;
+  const auto recorded = gui_test::RecordRun(kDenseRun);
   const gui_test::RecordingWindow& engine = *recorded;
-  ASSERT_GT(engine.Lines().size(), c.atLine + 20000) << "the list must be emptied after the action";
-  const std::size_t actBefore = FirstLineOfItsPass(engine, c.atLine);
-
-  // A stop lets the pass under way finish and hands it off no more; a
-  // double click empties the list and the run goes on.
-  std::vector<std::string> expected;
-  std::size_t lines = 0;
-  bool stopped = false;
-  for (const auto& call : engine.Calls()) {
-    if (call.kind == gui_test::RecordingWindow::Call::kLine) {
-      if (++lines == actBefore) {
-        if (c.stop) {
-          expected.push_back(morvane::kInterruptionLine);
-          stopped = true;
-        } else {
-          expected.clear();
-        }
-      }
-      expected.push_back(call.text);
-    } else if (call.kind != gui_test::RecordingWindow::Call::kProgress) {
-      continue;
-    } else if (stopped) {
-      break;
-    } else if (expected.size() > 10000) {
-      expected.clear();
-    }
+  if (step.at.kind == RunPoint::kLine && step.at.number == kClosingLineNumber) {
+    step.at.number = engine.Lines().size();
+    ASSERT_EQ(engine.Lines().back(), morvane::kClosingLine);
   }
+  if (stop && step.at.kind == RunPoint::kHandOff) {
+    ASSERT_GT(LinesOfPass(engine, step.at.number + 1), 0u) << "a pass too many would not show";
+  }
+  const WindowState expected = gui_test::AfterRun({}, engine, step);
 
-  ActingForm form;
+  HoldingForm form;
   form.show();
-  gui_test::EnterInputs(form, inputs);
-  form.actAt = c.atLine;
-  bool acted = false;
-  form.act = [&] {
-    acted = true;
-    if (c.stop) {
-      form.StartButton->click();
-    } else {
-      QTest::mouseDClick(form.Memo->viewport(), Qt::LeftButton);
-    }
-  };
+  gui_test::EnterInputs(form, kDenseRun);
+  form.HoldAt(step.at,
+              stop ? HoldingForm::Until::kReleasedOrStopped : HoldingForm::Until::kReleased);
   form.StartButton->click();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return acted && !form.Running.load(); }));
-  // Closing waits for a stopped run's last pass.
-  form.close();
-  EXPECT_EQ(MemoLines(form), expected);
-  EXPECT_TRUE(WindowIsIdle(form));
+  ASSERT_TRUE(form.WaitUntilHeld());
+  ASSERT_FALSE(WindowIsIdle(form));
+  if (stop) {
+    const std::size_t takenBefore = form.HandOffsTaken();
+    form.StartButton->click();
+    // At once, before the event loop has run again.
+    EXPECT_EQ(MemoLines(form).back(), morvane::kInterruptionLine);
+    EXPECT_TRUE(WindowIsIdle(form));
+    const int barAtStop = form.PB->value();
+    // Closing waits for the pass under way; its hand-off is not taken.
+    form.close();
+    EXPECT_EQ(form.HandOffsTaken(), takenBefore);
+    EXPECT_EQ(form.PB->value(), barAtStop);
+  } else {
+    QTest::mouseDClick(form.Memo->viewport(), Qt::LeftButton);
+    EXPECT_EQ(form.Memo->LineCount(), 0) << "emptied at once";
+    form.Release();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return WindowIsIdle(form); }));
+    form.close();
+  }
+  EXPECT_TRUE(gui_test::ShowsState(form, expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     RowSixEveryBox, ActionAmidARunTest,
-    ::testing::Values(ActionCase{"stop_at_the_header", true, 1},
-                      ActionCase{"stop_after_many_clearings", true, 150000},
-                      ActionCase{"double_click_before_any_clearing", false, 5000},
-                      ActionCase{"double_click_after_many_clearings", false, 150000}),
+    ::testing::Values(
+        // A run stopped before its header is not shown at all.
+        ActionCase{"stop_before_the_header", {UserStep::kStop, {RunPoint::kLine, 1}}},
+        ActionCase{"stop_amid_a_pass_after_many_clearings",
+                   {UserStep::kStop, {RunPoint::kLine, 150000}}},
+        // The hand-off had passed the run's flag test when the stop came: it
+        // must not be taken, empty the list or let another pass follow.
+        ActionCase{"stop_at_a_hand_off_that_would_empty_the_list",
+                   {UserStep::kStop, {RunPoint::kHandOff, 22}}},
+        ActionCase{"stop_at_a_hand_off_after_many_clearings",
+                   {UserStep::kStop, {RunPoint::kHandOff, 500}}},
+        // The last pass has been handed off; the closing line is kept out.
+        ActionCase{"stop_at_the_closing_line",
+                   {UserStep::kStop, {RunPoint::kLine, kClosingLineNumber}}},
+        ActionCase{"double_click_before_any_clearing",
+                   {UserStep::kDoubleClick, {RunPoint::kLine, 5000}}},
+        ActionCase{"double_click_after_many_clearings",
+                   {UserStep::kDoubleClick, {RunPoint::kLine, 150000}}},
+        ActionCase{"double_click_at_a_hand_off_that_would_empty_the_list",
+                   {UserStep::kDoubleClick, {RunPoint::kHandOff, 22}}}),
     [](const ::testing::TestParamInfo<ActionCase>& info) { return info.param.name; });
+
+// Closing at a point of the run: the window waits for the pass under way,
+// carrying out its synchronised calls, and never deadlocks.
+class CloseAmidARunTest : public ::testing::TestWithParam<ActionCase> {};
+
+TEST_P(CloseAmidARunTest, WindowWaitsForThePassUnderWayAndClosesIdle) {
+  UserStep step = GetParam().step;
+  const auto recorded = gui_test::RecordRun(kSparseRun);
+  if (step.at.kind == RunPoint::kLine && step.at.number == kClosingLineNumber)
+    step.at.number = recorded->Lines().size();
+
+  HoldingForm form;
+  form.show();
+  gui_test::EnterInputs(form, kSparseRun);
+  form.HoldAt(step.at);
+  form.StartButton->click();
+  ASSERT_TRUE(form.WaitUntilHeld());
+  form.close();
+
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(MainFormProbe::HoldsWorker(form));
+  EXPECT_FALSE(MainFormProbe::RunFlag(form));
+  EXPECT_TRUE(gui_test::ShowsState(form, gui_test::AfterRun({}, *recorded, step)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RowEightOnePair, CloseAmidARunTest,
+    ::testing::Values(
+        ActionCase{"close_before_the_header", {UserStep::kClose, {RunPoint::kLine, 1}}},
+        ActionCase{"close_at_the_first_hand_off", {UserStep::kClose, {RunPoint::kHandOff, 1}}},
+        ActionCase{"close_amid_the_run", {UserStep::kClose, {RunPoint::kLine, 60}}},
+        ActionCase{"close_some_passes_on", {UserStep::kClose, {RunPoint::kHandOff, 5000}}},
+        // The closing line is kept out, and the run's last call, which waits
+        // for the window's thread, is carried out while that thread waits for
+        // the worker.
+        ActionCase{"close_at_the_closing_line",
+                   {UserStep::kClose, {RunPoint::kLine, kClosingLineNumber}}}),
+    [](const ::testing::TestParamInfo<ActionCase>& info) { return info.param.name; });
+
+TEST(WindowCloseTest, ClosingRightAfterTheStartShowsNothingOfTheRun) {
+  // The worker may or may not have begun the run: either way it is closed
+  // before its header.
+  TMainForm form;
+  form.show();
+  gui_test::EnterInputs(form, kSparseRun);
+  form.StartButton->click();
+  form.close();
+  EXPECT_FALSE(MainFormProbe::HoldsWorker(form));
+  EXPECT_EQ(form.Memo->LineCount(), 0);
+}
+
+TEST(WindowCloseTest, ClosingWhileIdleStopsTheWorker) {
+  TMainForm form;
+  form.show();
+  form.close();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(MainFormProbe::HoldsWorker(form));
+}
 
 class WindowRunTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    form_ = std::make_unique<TMainForm>();
-    form_->show();
-  }
-  void TearDown() override {
-    if (form_) form_->close();
-    form_.reset();
-  }
-  TMainForm& form() { return *form_; }
+  void SetUp() override { form_.show(); }
+  void TearDown() override { form_.close(); }
+  HoldingForm& form() { return form_; }
 
-  std::unique_ptr<TMainForm> form_;
+ private:
+  HoldingForm form_;
 };
 
 TEST_F(WindowRunTest, StartResetsOnlyTheHitLabels) {
   gui_test::EnterInputs(form(), {6, "10", "3", {true, true, false, true}});
   form().StartButton->click();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return !form().Running.load(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return WindowIsIdle(form()); }));
   const auto before = gui_test::CounterTexts(form());
   ASSERT_NE(before.at(Counter::OnePairHits), "0");
   ASSERT_NE(before.at(Counter::FactorialHits), "0");
@@ -271,112 +287,57 @@ TEST_F(WindowRunTest, StartResetsOnlyTheHitLabels) {
   for (Counter kept : {Counter::SignCombinations, Counter::FactorialCombinations,
                        Counter::Candidates, Counter::Placements})
     EXPECT_EQ(after.at(kept), before.at(kept)) << static_cast<int>(kept);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return !form().Running.load(); }));
-}
-
-TEST_F(WindowRunTest, StopShowsTheInterruptionLineAtOnceAndNoClosingLine) {
-  gui_test::EnterInputs(form(), kLongRun);
-  form().StartButton->click();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return form().EvaluatedShown > 0; }));
-
-  form().StartButton->click();
-  EXPECT_EQ(MemoLines(form()).back(), morvane::kInterruptionLine);
-  EXPECT_TRUE(WindowIsIdle(form()));
-  EXPECT_FALSE(form().Running.load());
-  const std::int64_t shownAtStop = form().EvaluatedShown;
-
-  // Closing waits for the pass under way; what it still sends are hit lines.
-  form().close();
-  const std::vector<std::string> lines = MemoLines(form());
-  EXPECT_FALSE(Contains(lines, morvane::kClosingLine));
-  const auto stop = std::find(lines.begin(), lines.end(), morvane::kInterruptionLine);
-  ASSERT_NE(stop, lines.end());
-  for (auto line = stop + 1; line != lines.end(); ++line)
-    EXPECT_NE(line->find(" = "), std::string::npos) << *line;
-  EXPECT_EQ(form().EvaluatedShown, shownAtStop) << "no hand-off after the stop";
-  EXPECT_TRUE(WindowIsIdle(form()));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return WindowIsIdle(form()); }));
 }
 
 TEST_F(WindowRunTest, StopThenStartAgainBeginsAFreshRun) {
-  gui_test::EnterInputs(form(), kEndlessRun);
-  form().StartButton->click();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return form().Memo->LineCount() > 0; }));
-  form().StartButton->click();
-  // A new start while the stopped run may still be in its pass.
-  gui_test::EnterInputs(form(), {6, "10", "0", {false, false, false, false}});
-  form().StartButton->click();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return !form().Running.load(); }));
+  // The stopped run is held amid a pass until the new start has been made:
+  // the rest of its pass still comes, and nothing of it changes the new
+  // run's counters.
+  const auto dense = gui_test::RecordRun(kDenseRun);
+  const auto tiny = gui_test::RecordRun(kTinyRun);
+  const UserStep stop{UserStep::kStop, {RunPoint::kLine, 3000}};
+  const WindowState expected = gui_test::AfterRun(gui_test::AfterRun({}, *dense, stop), *tiny);
 
-  const std::vector<std::string> lines = MemoLines(form());
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines.back(), morvane::kClosingLine);
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(morvane::kClosingLine)), 1);
-  EXPECT_TRUE(Contains(lines, "4 ? 3 ? 2 ? 1 = 10 Поехали! "));
+  gui_test::EnterInputs(form(), kDenseRun);
+  form().HoldAt(stop.at, HoldingForm::Until::kReleased);
+  form().StartButton->click();
+  ASSERT_TRUE(form().WaitUntilHeld());
+  form().StartButton->click();
+  ASSERT_TRUE(WindowIsIdle(form()));
+  gui_test::EnterInputs(form(), kTinyRun);
+  form().StartButton->click();
+  form().Release();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return WindowIsIdle(form()); }));
+
+  EXPECT_TRUE(gui_test::ShowsState(form(), expected));
   EXPECT_EQ(form().Token_St->Caption(), "64");
-  EXPECT_EQ(form().Factorial_St->Caption(), "1");
-  EXPECT_TRUE(WindowIsIdle(form()));
+  EXPECT_EQ(MemoLines(form()).back(), morvane::kClosingLine);
 }
 
 TEST_F(WindowRunTest, RowChosenDuringARunIsForTheNextRun) {
-  gui_test::EnterInputs(form(), kShortRun);
+  const auto first = gui_test::RecordRun(kSparseRun);
+  WindowInputs next = kSparseRun;
+  next.rowItem = 6;
+  const auto second = gui_test::RecordRun(next);
+
+  gui_test::EnterInputs(form(), kSparseRun);
+  form().HoldAt({RunPoint::kHandOff, 1}, HoldingForm::Until::kReleased);
   form().StartButton->click();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return form().EvaluatedShown > 0; }));
+  ASSERT_TRUE(form().WaitUntilHeld());
   form().CB_Primer->setCurrentIndex(6);
-  EXPECT_EQ(std::string(form().TemplateText.data()), morvane::ExpressionTemplate(6));
-  ASSERT_TRUE(ProcessEventsUntil([&] { return !form().Running.load(); }));
+  EXPECT_EQ(MainFormProbe::TemplateText(form()), morvane::ExpressionTemplate(6));
+  form().Release();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return WindowIsIdle(form()); }));
   // The run went on with its own row: 8..1 has 7 sign slots.
-  EXPECT_EQ(MemoLines(form()).back(), morvane::kClosingLine);
+  EXPECT_TRUE(gui_test::ShowsState(form(), gui_test::AfterRun({}, *first)));
   EXPECT_EQ(form().Token_St->Caption(), "16384");
-  EXPECT_EQ(form().TotalVariants % 16384, 0);
-}
 
-TEST_F(WindowRunTest, DoubleClickEmptiesTheListDuringARunAndTheRunGoesOn) {
-  gui_test::EnterInputs(form(), kEndlessRun);
   form().StartButton->click();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return form().Memo->LineCount() > 1; }));
-  QTest::mouseDClick(form().Memo->viewport(), Qt::LeftButton);
-  EXPECT_EQ(form().Memo->LineCount(), 0);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return form().Memo->LineCount() > 0; }));
-  EXPECT_TRUE(form().Running.load());
-  const std::vector<std::string> lines = MemoLines(form());
-  EXPECT_EQ(lines.front().find("Поехали"), std::string::npos) << lines.front();
-}
-
-TEST(WindowCloseTest, ClosingDuringARunNeverDeadlocks) {
-  // Close at different moments: before the worker has seen the start, at
-  // the first hand-off, and some passes into the run.
-  for (int round = 0; round < 30; ++round) {
-    TMainForm form;
-    form.show();
-    gui_test::EnterInputs(form, round % 2 == 0 ? kLongRun : kEndlessRun);
-    form.StartButton->click();
-    const int handOffs = round % 3 == 0 ? 0 : round;
-    int seen = 0;
-    std::int64_t last = form.EvaluatedShown;
-    ASSERT_TRUE(ProcessEventsUntil([&] {
-      if (form.EvaluatedShown != last) {
-        last = form.EvaluatedShown;
-        ++seen;
-      }
-      // A run can end before so many hand-offs are seen.
-      return seen >= handOffs || !form.Running.load();
-    })) << "round "
-        << round;
-
-    form.close();
-    EXPECT_FALSE(form.isVisible()) << "round " << round;
-    EXPECT_EQ(form.SearchThread, nullptr) << "round " << round;
-    EXPECT_FALSE(form.Running.load()) << "round " << round;
-    EXPECT_FALSE(Contains(MemoLines(form), morvane::kClosingLine)) << "round " << round;
-  }
-}
-
-TEST(WindowCloseTest, ClosingWhileIdleStopsTheWorker) {
-  TMainForm form;
-  form.show();
-  form.close();
-  EXPECT_FALSE(form.isVisible());
-  EXPECT_EQ(form.SearchThread, nullptr);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return WindowIsIdle(form()); }));
+  EXPECT_TRUE(
+      gui_test::ShowsState(form(), gui_test::AfterRun(gui_test::AfterRun({}, *first), *second)));
+  EXPECT_EQ(form().Token_St->Caption(), "64");
 }
 
 // A window whose counter label fails once in the window's thread, as a
@@ -419,12 +380,11 @@ TEST(WindowErrorTest, ErrorEscapingARunIsShownAndTheWorkerStaysReady) {
   EXPECT_EQ(text, "counter label lost");
   EXPECT_EQ(icon, QMessageBox::Critical);
   EXPECT_TRUE(WindowIsIdle(form));
-  EXPECT_FALSE(form.Running.load());
 
   // The next start runs to its end on the same worker.
   form.Memo->Clear();
   form.StartButton->click();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return !form.Running.load(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return WindowIsIdle(form); }));
   EXPECT_EQ(MemoLines(form).back(), morvane::kClosingLine);
   form.close();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window's pending updates on their own, without widgets: how the line
-// limit is followed as lines arrive, and what the window is woken for.
+// limit is followed as lines arrive, what the window is woken for, and
+// whose updates it takes.
 
 #include "ui/window_updates.hpp"
 
@@ -173,31 +174,140 @@ TEST(ListLinesTest, BlocksCountAsTheirLines) {
 
 TEST(PendingWindowUpdatesTest, WakesForTheFirstUpdateAfterEachTakeAndKeepsLastValues) {
   PendingWindowUpdates pending;
-  EXPECT_TRUE(pending.AddLine("a").firstUpdate);
-  const PendingWindowUpdates::Added second = pending.AddLine("b");
-  EXPECT_FALSE(second.firstUpdate);
+  pending.StartRun(0);
+  const RunNumber run = pending.FollowedRun();
+  EXPECT_TRUE(pending.AddLine(run, "a").wake);
+  const PendingWindowUpdates::Added second = pending.AddLine(run, "b");
+  EXPECT_FALSE(second.wake);
   EXPECT_EQ(second.pendingLines, 2u);
-  EXPECT_FALSE(pending.SetCounter(morvane::Counter::Candidates, 5));
-  EXPECT_FALSE(pending.SetCounter(morvane::Counter::Candidates, 7));
-  EXPECT_FALSE(pending.HandOff(100, 7));
+  EXPECT_FALSE(pending.SetCounter(run, Counter::Candidates, 5));
+  EXPECT_FALSE(pending.SetCounter(run, Counter::Candidates, 7));
+  const PendingWindowUpdates::HandedOff handedOff = pending.HandOff(run, 100, 7);
+  EXPECT_TRUE(handedOff.taken);
+  EXPECT_FALSE(handedOff.wake);
 
   WindowUpdates updates = pending.Take(0);
   EXPECT_EQ(updates.lines.text, "a\nb");
-  EXPECT_EQ(updates.counters[static_cast<std::size_t>(morvane::Counter::Candidates)], 7);
-  EXPECT_FALSE(updates.counters[static_cast<std::size_t>(morvane::Counter::Placements)]);
+  EXPECT_EQ(updates.counters[static_cast<std::size_t>(Counter::Candidates)], 7);
+  EXPECT_FALSE(updates.counters[static_cast<std::size_t>(Counter::Placements)]);
   EXPECT_EQ(updates.totalVariants, 100);
   EXPECT_EQ(updates.evaluated, 7);
 
   // Each kind of update wakes the window when it is the first.
-  EXPECT_TRUE(pending.SetCounter(morvane::Counter::Placements, 1));
+  EXPECT_TRUE(pending.SetCounter(run, Counter::Placements, 1));
   pending.Take(2);
-  EXPECT_TRUE(pending.HandOff(100, 9));
+  EXPECT_TRUE(pending.HandOff(run, 100, 9).wake);
   pending.Take(2);
-  EXPECT_TRUE(pending.ClearList());
-  updates = pending.Take(2);
-  EXPECT_TRUE(updates.lines.clearFirst);
-  EXPECT_FALSE(updates.totalVariants);
-  EXPECT_TRUE(pending.AddLine("c").firstUpdate);
+  EXPECT_TRUE(pending.AddLine(run, "c").wake);
+}
+
+std::size_t Slot(Counter counter) { return static_cast<std::size_t>(counter); }
+
+// A run past the line limit, the list having taken all of it.
+RunNumber StartRunPastTheLimit(PendingWindowUpdates& pending) {
+  pending.StartRun(0);
+  const RunNumber run = pending.FollowedRun();
+  for (std::size_t i = 0; i <= kListLineLimit; ++i) pending.AddLine(run, Line(i));
+  pending.Take(0);
+  return run;
+}
+
+TEST(RunFollowingTest, AfterAStopOnlyThePassUnderWayComes) {
+  PendingWindowUpdates pending;
+  const RunNumber run = StartRunPastTheLimit(pending);
+  pending.AddLine(run, "before the stop");
+  const WindowUpdates stop = pending.StopRun("stopped", kListLineLimit + 1);
+  EXPECT_EQ(stop.lines.text, "before the stop\nstopped");
+  EXPECT_FALSE(stop.lines.clearFirst);
+  EXPECT_FALSE(pending.TakesHandOffs(run));
+
+  // The rest of the pass under way, and its counters.
+  EXPECT_TRUE(pending.AddLine(run, "rest of the pass").wake);
+  pending.SetCounter(run, Counter::Candidates, 5);
+  // Its hand-off is not taken, so it clears nothing; nor is the closing line.
+  EXPECT_FALSE(pending.HandOff(run, 100, 5).taken);
+  pending.AddClosingLine(run, "closing");
+  EXPECT_FALSE(pending.EndRun(run)) << "the stop has turned the window idle";
+
+  const WindowUpdates rest = pending.Take(kListLineLimit + 3);
+  EXPECT_FALSE(rest.lines.clearFirst);
+  EXPECT_EQ(rest.lines.text, "rest of the pass");
+  EXPECT_EQ(rest.counters[Slot(Counter::Candidates)], 5);
+  EXPECT_FALSE(rest.totalVariants);
+}
+
+TEST(RunFollowingTest, ARunStoppedBeforeItsHeaderShowsNothing) {
+  PendingWindowUpdates pending;
+  pending.StartRun(0);
+  const RunNumber run = pending.FollowedRun();
+  pending.SetCounter(run, Counter::SignCombinations, 64);
+  EXPECT_EQ(pending.StopRun("stopped", 0).lines.text, "stopped");
+
+  EXPECT_FALSE(pending.AddLine(run, "header").wake);
+  EXPECT_FALSE(pending.AddLine(run, "hit").wake);
+  EXPECT_FALSE(pending.SetCounter(run, Counter::Candidates, 5));
+  EXPECT_FALSE(pending.HandOff(run, 100, 5).taken);
+  const WindowUpdates after = pending.Take(1);
+  EXPECT_EQ(after.lines.lineCount, 0u);
+  EXPECT_FALSE(after.counters[Slot(Counter::Candidates)]);
+  EXPECT_EQ(pending.Take(1).lines.lineCount, 0u);
+}
+
+TEST(RunFollowingTest, ALaterStartLeavesTheEarlierRunOnlyTheLinesOfItsPass) {
+  PendingWindowUpdates pending;
+  const RunNumber earlier = StartRunPastTheLimit(pending);
+  pending.StopRun("stopped", kListLineLimit + 1);
+  pending.SetCounter(earlier, Counter::OnePairHits, 3);
+  // The start takes what was sent before it in the same step.
+  const WindowUpdates start = pending.StartRun(kListLineLimit + 2);
+  EXPECT_EQ(start.counters[Slot(Counter::OnePairHits)], 3);
+  const RunNumber later = pending.FollowedRun();
+  ASSERT_NE(later, earlier);
+
+  pending.AddLine(earlier, "rest of the pass");
+  EXPECT_FALSE(pending.SetCounter(earlier, Counter::OnePairHits, 4));
+  EXPECT_FALSE(pending.HandOff(earlier, 100, 5).taken);
+  EXPECT_FALSE(pending.TakesHandOffs(earlier));
+  EXPECT_FALSE(pending.EndRun(earlier));
+  EXPECT_TRUE(pending.TakesHandOffs(later));
+  pending.AddLine(later, "header");
+  // The later run's hand-off follows the line limit over both runs' lines.
+  EXPECT_TRUE(pending.HandOff(later, 100, 1).taken);
+
+  const WindowUpdates after = pending.Take(kListLineLimit + 2);
+  EXPECT_TRUE(after.lines.clearFirst);
+  EXPECT_EQ(after.lines.lineCount, 0u);
+  EXPECT_FALSE(after.counters[Slot(Counter::OnePairHits)]);
+  EXPECT_EQ(after.evaluated, 1);
+}
+
+TEST(RunFollowingTest, ARunThatEndsHandingOffClosesOnce) {
+  PendingWindowUpdates pending;
+  pending.StartRun(0);
+  const RunNumber run = pending.FollowedRun();
+  pending.AddLine(run, "header");
+  EXPECT_TRUE(pending.HandOff(run, 1, 1).taken);
+  pending.AddClosingLine(run, "closing");
+  EXPECT_TRUE(pending.EndRun(run));
+  EXPECT_FALSE(pending.EndRun(run));
+  EXPECT_FALSE(pending.TakesHandOffs(run));
+  EXPECT_EQ(pending.Take(0).lines.text, "header\nclosing");
+}
+
+TEST(RunFollowingTest, EmptyingTheListDropsWhatIsPendingInTheSameStep) {
+  PendingWindowUpdates pending;
+  pending.StartRun(0);
+  const RunNumber run = pending.FollowedRun();
+  pending.AddLine(run, "header");
+  pending.AddLine(run, "hit");
+  const WindowUpdates cleared = pending.ClearList(5);
+  EXPECT_TRUE(cleared.lines.clearFirst);
+  EXPECT_EQ(cleared.lines.lineCount, 0u);
+  pending.AddLine(run, "later hit");
+  EXPECT_TRUE(pending.HandOff(run, 1, 1).taken);
+  const WindowUpdates after = pending.Take(0);
+  EXPECT_FALSE(after.lines.clearFirst);
+  EXPECT_EQ(after.lines.text, "later hit");
 }
 
 }  // namespace

@@ -94,11 +94,14 @@ bool RecordingWindow::IsRunning() {
   return running;
 }
 
-void RecordingWindow::ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) {
+bool RecordingWindow::ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) {
   Guard guard(*this);
-  Record({Call::kProgress, {}, {}, evaluated, totalVariants},
-         ProgressEvent(evaluated, totalVariants));
+  const bool taken = handOffsLeft_ > 0;
+  if (taken) --handOffsLeft_;
+  Record({Call::kProgress, {}, {}, evaluated, totalVariants, taken},
+         ProgressEvent(evaluated, totalVariants) + (taken ? "" : " refused"));
   progress_.emplace_back(evaluated, totalVariants);
+  return taken;
 }
 
 void RecordingWindow::EndRun() {

@@ -29,7 +29,7 @@ class AnsweringWindow : public SearchWindow {
   void SetCounter(Counter, std::int64_t) override {}
   void AppendLine(const std::string&) override {}
   bool IsRunning() override { return true; }
-  void ReportProgress(std::int64_t, std::int64_t) override {}
+  bool ReportProgress(std::int64_t, std::int64_t) override { return true; }
   void EndRun() override {}
 
  protected:
@@ -58,16 +58,19 @@ class RecordingWindow final : public AnsweringWindow {
   struct Call {
     enum Kind { kBegin, kYearText, kToleranceText, kCounter, kLine, kRunning, kProgress, kEnd };
     Kind kind;
-    std::string text;          // the line or the written-back text
-    Counter counter{};         // kCounter
-    std::int64_t value = 0;    // the counter's value, evaluated candidates, or IsRunning's answer
-    std::int64_t total = 0;    // kProgress
+    std::string text;        // the line or the written-back text
+    Counter counter{};       // kCounter
+    std::int64_t value = 0;  // the counter's value, evaluated candidates, or IsRunning's answer
+    std::int64_t total = 0;  // kProgress
+    bool taken = true;       // kProgress: whether the hand-off was taken
   };
 
   using AnsweringWindow::AnsweringWindow;
 
   // IsRunning answers true this many times, then false for good.
   void StopAfterRunningChecks(std::int64_t trueAnswers) { trueAnswersLeft_ = trueAnswers; }
+  // ReportProgress takes this many hand-offs, then refuses every one.
+  void RefuseHandOffsAfter(std::int64_t taken) { handOffsLeft_ = taken; }
 
   RunRequest BeginRun() override;
   void SetYearText(const std::string& text) override;
@@ -75,14 +78,14 @@ class RecordingWindow final : public AnsweringWindow {
   void SetCounter(Counter counter, std::int64_t value) override;
   void AppendLine(const std::string& line) override;
   bool IsRunning() override;
-  void ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) override;
+  bool ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) override;
   void EndRun() override;
 
   // Read these only after RunSearch has returned.
   const std::vector<std::string>& Events() const { return events_; }
   const std::vector<Call>& Calls() const { return calls_; }
   const std::vector<std::string>& Lines() const { return lines_; }
-  // (evaluated, total) of every ReportProgress, in order.
+  // (evaluated, total) of every ReportProgress, in order, refused ones included.
   const std::vector<std::pair<std::int64_t, std::int64_t>>& Progress() const { return progress_; }
   // The counter's last value, or nothing when the run never set it.
   std::optional<std::int64_t> LastCounter(Counter counter) const {
@@ -115,6 +118,7 @@ class RecordingWindow final : public AnsweringWindow {
   void Record(Call call, std::string event);
 
   std::int64_t trueAnswersLeft_ = std::numeric_limits<std::int64_t>::max();
+  std::int64_t handOffsLeft_ = std::numeric_limits<std::int64_t>::max();
   std::mutex mutex_;
   std::atomic<int> inCall_{0};
   std::atomic<int> overlaps_{0};
