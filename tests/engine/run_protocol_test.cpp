@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -205,6 +206,26 @@ TEST_P(Stop, EndsRightAfterThePassThatSawTheFlag) {
   EXPECT_EQ(std::ssize(window->Progress()), c.trueAnswers);
   EXPECT_EQ(std::count(window->Lines().begin(), window->Lines().end(), std::string(kClosingText)),
             0);
+}
+
+// A hand-off that the window does not take (a stop came after the flag
+// test) ends the run as the flag would have: nothing of a later pass, no
+// closing line, no EndRun.
+TEST_P(Stop, EndsRightAfterAHandOffNotTaken) {
+  const StopCase& c = GetParam();
+  const RunRequest request = MakeRequest(c.item, "10", "0", c.boxes);
+  const auto byFlag = RunRecorded(request, c.threads, c.trueAnswers);
+  auto refusing = std::make_unique<RecordingWindow>(request);
+  refusing->RefuseHandOffsAfter(c.trueAnswers);
+  RunSearch(*refusing, c.threads);
+
+  std::vector<std::string> expected = byFlag->Events();
+  ASSERT_EQ(expected.back(), RunningEvent(false));
+  expected.back() = RunningEvent(true);
+  const auto [evaluated, total] = refusing->Progress().back();
+  expected.push_back(ProgressEvent(evaluated, total) + " refused");
+  EXPECT_TRUE(SameSequence(refusing->Events(), expected));
+  EXPECT_EQ(refusing->OverlappingCalls(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, Stop, ::testing::ValuesIn(kStopCases),
