@@ -118,6 +118,12 @@ bool ChildProcess::WaitForOutput(std::string_view text, std::chrono::millisecond
   return true;
 }
 
+std::size_t ChildProcess::OutputPipeCapacity() const {
+  const int capacity = fcntl(outFd_, F_GETPIPE_SZ);
+  if (capacity < 0) Fail("fcntl F_GETPIPE_SZ");
+  return static_cast<std::size_t>(capacity);
+}
+
 void ChildProcess::SendSignal(int signal) {
   if (pid_ > 0) kill(pid_, signal);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -32,6 +33,10 @@ class ChildProcess {
   // its output, or the timeout passes. Whether the text has appeared.
   bool WaitForOutput(std::string_view text, std::chrono::milliseconds timeout);
   void SendSignal(int signal);
+  // What standard output has given so far.
+  const std::string& OutputSoFar() const { return result_.out; }
+  // How many bytes standard output's pipe holds before the program's writes wait.
+  std::size_t OutputPipeCapacity() const;
   // Reads both pipes to their end and reaps the program; kills it when it is
   // still running after the timeout.
   ProcessResult Finish(std::chrono::milliseconds timeout);

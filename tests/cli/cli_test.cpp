@@ -480,23 +480,41 @@ TEST(CliOptions, DefaultsAreRowNineAndYear2020) {
 // ---- Ctrl-C ----
 
 TEST(CliInterrupt, StopsAfterThePassWithTheInterruptionLine) {
-  // Far too long to finish: about a billion candidates.
-  ChildProcess child(kProgram, {"--row", "9", "--one-pair", "--two-pairs", "--factorials"});
-  const std::string header = "9 ? 8 ? 7 ? 6 ? 5 ? 4 ? 3 ? 2 ? 1 = 2020 Поехали! \n";
+  // Some 9.6 MB of lines. The test reads nothing past the header until the
+  // signal has gone out, so the run cannot get further than a full pipe and
+  // its own buffer let it: it is held there, amid its passes, when the signal
+  // comes.
+  const std::vector<std::string> args = {"--row", "8", "--factorials", "--tolerance", "2020"};
+  const ProcessResult complete = RunSearchProgram(args);
+  ASSERT_TRUE(complete.exited);
+  ASSERT_EQ(complete.exitCode, 0);
+  const std::vector<std::string> all = Lines(complete.out);
+  ASSERT_EQ(all.back(), kClosing);
+
+  ChildProcess child(kProgram, args);
+  const std::string header = "8 ? 7 ? 6 ? 5 ? 4 ? 3 ? 2 ? 1 = 2020 Поехали! \n";
   ASSERT_TRUE(child.WaitForOutput(header, std::chrono::minutes(1))) << "the run did not begin";
+  // Far more than the program can write without the test reading: its
+  // standard output buffer is at most this.
+  constexpr std::size_t kOwnBuffer = 1 << 16;
+  ASSERT_GT(complete.out.size(),
+            child.OutputSoFar().size() + child.OutputPipeCapacity() + kOwnBuffer);
   child.SendSignal(SIGINT);
   const ProcessResult result = child.Finish(std::chrono::minutes(2));
   ASSERT_FALSE(result.timedOut) << "the run did not stop";
   ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
   EXPECT_EQ(result.exitCode, 130);
 
-  EXPECT_TRUE(result.out.starts_with(header));
-  const std::vector<std::string> lines = Lines(result.out);
+  // The lines of the passes applied, in the complete run's order, then the
+  // interruption line alone.
+  std::vector<std::string> lines = Lines(result.out);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines.back(), kInterruption);
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), kInterruption), 1);
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), kClosing), 0);
-  EXPECT_TRUE(result.err.starts_with("sign combinations: 65536\nfactorial combinations: 128\n"))
+  lines.pop_back();
+  ASSERT_LT(lines.size(), all.size());
+  EXPECT_TRUE(std::equal(lines.begin(), lines.end(), all.begin()))
+      << "the lines are not those the complete run begins with";
+  EXPECT_TRUE(result.err.starts_with("sign combinations: 16384\nfactorial combinations: 64\n"))
       << result.err;
 }
 
