@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ActionCase{"close_before_the_header", {UserStep::kClose, {RunPoint::kLine, 1}}},
         ActionCase{"close_at_the_first_hand_off", {UserStep::kClose, {RunPoint::kHandOff, 1}}},
-        ActionCase{"close_amid_the_run", {UserStep::kClose, {RunPoint::kLine, 60}}},
+        ActionCase{"close_at_a_hit_line", {UserStep::kClose, {RunPoint::kLine, 60}}},
         ActionCase{"close_some_passes_on", {UserStep::kClose, {RunPoint::kHandOff, 5000}}},
         // The closing line is kept out, and the run's last call, which waits
         // for the window's thread, is carried out while that thread waits for
