@@ -130,7 +130,7 @@ void HoldingForm::Release() {
     std::lock_guard lock(mutex_);
     released_ = true;
   }
-  changed_.notify_all();
+  releasedChanged_.notify_all();
 }
 
 std::size_t HoldingForm::HandOffsTaken() const {
@@ -139,12 +139,7 @@ std::size_t HoldingForm::HandOffsTaken() const {
 }
 
 void HoldingForm::AppendLine(const std::string& line) {
-  std::size_t number;
-  {
-    std::lock_guard lock(mutex_);
-    number = ++lines_;
-  }
-  HoldIfAt(RunPoint::kLine, number);
+  HoldIfAt(RunPoint::kLine);
   TMainForm::AppendLine(line);
 }
 
@@ -173,28 +168,23 @@ void HoldingForm::AppendHits(const morvane::HitLines& hits, morvane::HitCounts& 
 }
 
 bool HoldingForm::ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) {
-  std::size_t number;
-  {
-    std::lock_guard lock(mutex_);
-    number = ++handOffs_;
-  }
-  HoldIfAt(RunPoint::kHandOff, number);
+  HoldIfAt(RunPoint::kHandOff);
   const bool taken = TMainForm::ReportProgress(totalVariants, evaluated);
   std::lock_guard lock(mutex_);
   if (taken) ++taken_;
   return taken;
 }
 
-void HoldingForm::HoldIfAt(RunPoint::Kind kind, std::size_t number) {
+void HoldingForm::HoldIfAt(RunPoint::Kind kind) {
   std::unique_lock lock(mutex_);
+  const std::size_t number = ++(kind == RunPoint::kLine ? lines_ : handOffs_);
   if (!point_ || point_->kind != kind || point_->number != number) return;
   held_ = true;
-  changed_.notify_all();
   if (until_ == Until::kReleased) {
-    changed_.wait(lock, [this] { return released_; });
+    releasedChanged_.wait(lock, [this] { return released_; });
   } else {
     // Nothing tells this thread of a stop: it looks again every millisecond.
-    while (!released_ && IsRunning()) changed_.wait_for(lock, std::chrono::milliseconds(1));
+    while (!released_ && IsRunning()) releasedChanged_.wait_for(lock, std::chrono::milliseconds(1));
   }
   held_ = false;
   point_.reset();

@@ -100,10 +100,12 @@ class HoldingForm : public TMainForm {
   bool ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) override;
 
  private:
-  void HoldIfAt(RunPoint::Kind kind, std::size_t number);
+  // Counts the point of that kind that the run has reached, and holds it
+  // there if it is the one asked for.
+  void HoldIfAt(RunPoint::Kind kind);
 
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable releasedChanged_;
   std::optional<RunPoint> point_;
   Until until_ = Until::kReleasedOrStopped;
   bool held_ = false;
