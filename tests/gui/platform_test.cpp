@@ -219,7 +219,8 @@ TEST(ApplicationTest, RunEndsWhenTheMainFormIsClosedDuringARun) {
   firstPass.StopAfterRunningChecks(0);
   RunSearch(firstPass, 1);
 
-  gui_test::HoldingForm* created = nullptr;
+  // The application forgets its forms through the reference when it ends.
+  static gui_test::HoldingForm* created = nullptr;
   Application->CreateForm(created);
   ASSERT_NE(created, nullptr);
   gui_test::HoldingForm& form = *created;
