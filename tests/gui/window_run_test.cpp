@@ -43,6 +43,16 @@ const WindowInputs kSparseRun{2, "100", "0", {true, false, false, false}};
 // Row 4 plain: 64 passes, seven lines.
 const WindowInputs kTinyRun{6, "10", "0", {false, false, false, false}};
 
+// The engine's runs of the first two, each recorded once for all the tests.
+const gui_test::RecordingWindow& DenseRun() {
+  static const auto run = gui_test::RecordRun(kDenseRun);
+  return *run;
+}
+const gui_test::RecordingWindow& SparseRun() {
+  static const auto run = gui_test::RecordRun(kSparseRun);
+  return *run;
+}
+
 struct WholeRunCase {
   const char* name;
   WindowInputs inputs;
@@ -138,8 +148,7 @@ class ActionAmidARunTest : public ::testing::TestWithParam<ActionCase> {};
 TEST_P(ActionAmidARunTest, WindowEndsAsTheRulesSay) {
   UserStep step = GetParam().step;
   const bool stop = step.action == UserStep::kStop;
-  const auto recorded = gui_test::RecordRun(kDenseRun);
-  const gui_test::RecordingWindow& engine = *recorded;
+  const gui_test::RecordingWindow& engine = DenseRun();
   if (step.at.kind == RunPoint::kLine && step.at.number == kClosingLineNumber) {
     step.at.number = engine.Lines().size();
     ASSERT_EQ(engine.Lines().back(), morvane::kClosingLine);
@@ -208,9 +217,9 @@ class CloseAmidARunTest : public ::testing::TestWithParam<ActionCase> {};
 
 TEST_P(CloseAmidARunTest, WindowWaitsForThePassUnderWayAndClosesIdle) {
   UserStep step = GetParam().step;
-  const auto recorded = gui_test::RecordRun(kSparseRun);
+  const gui_test::RecordingWindow& engine = SparseRun();
   if (step.at.kind == RunPoint::kLine && step.at.number == kClosingLineNumber)
-    step.at.number = recorded->Lines().size();
+    step.at.number = engine.Lines().size();
 
   HoldingForm form;
   form.show();
@@ -223,7 +232,7 @@ TEST_P(CloseAmidARunTest, WindowWaitsForThePassUnderWayAndClosesIdle) {
   EXPECT_FALSE(form.isVisible());
   EXPECT_FALSE(MainFormProbe::HoldsWorker(form));
   EXPECT_FALSE(MainFormProbe::RunFlag(form));
-  EXPECT_TRUE(gui_test::ShowsState(form, gui_test::AfterRun({}, *recorded, step)));
+  EXPECT_TRUE(gui_test::ShowsState(form, gui_test::AfterRun({}, engine, step)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -294,10 +303,9 @@ TEST_F(WindowRunTest, StopThenStartAgainBeginsAFreshRun) {
   // The stopped run is held amid a pass until the new start has been made:
   // the rest of its pass still comes, and nothing of it changes the new
   // run's counters.
-  const auto dense = gui_test::RecordRun(kDenseRun);
   const auto tiny = gui_test::RecordRun(kTinyRun);
   const UserStep stop{UserStep::kStop, {RunPoint::kLine, 3000}};
-  const WindowState expected = gui_test::AfterRun(gui_test::AfterRun({}, *dense, stop), *tiny);
+  const WindowState expected = gui_test::AfterRun(gui_test::AfterRun({}, DenseRun(), stop), *tiny);
 
   gui_test::EnterInputs(form(), kDenseRun);
   form().HoldAt(stop.at, HoldingForm::Until::kReleased);
@@ -316,7 +324,7 @@ TEST_F(WindowRunTest, StopThenStartAgainBeginsAFreshRun) {
 }
 
 TEST_F(WindowRunTest, RowChosenDuringARunIsForTheNextRun) {
-  const auto first = gui_test::RecordRun(kSparseRun);
+  const gui_test::RecordingWindow& first = SparseRun();
   WindowInputs next = kSparseRun;
   next.rowItem = 6;
   const auto second = gui_test::RecordRun(next);
@@ -330,13 +338,13 @@ TEST_F(WindowRunTest, RowChosenDuringARunIsForTheNextRun) {
   form().Release();
   ASSERT_TRUE(ProcessEventsUntil([&] { return WindowIsIdle(form()); }));
   // The run went on with its own row: 8..1 has 7 sign slots.
-  EXPECT_TRUE(gui_test::ShowsState(form(), gui_test::AfterRun({}, *first)));
+  EXPECT_TRUE(gui_test::ShowsState(form(), gui_test::AfterRun({}, first)));
   EXPECT_EQ(form().Token_St->Caption(), "16384");
 
   form().StartButton->click();
   ASSERT_TRUE(ProcessEventsUntil([&] { return WindowIsIdle(form()); }));
   EXPECT_TRUE(
-      gui_test::ShowsState(form(), gui_test::AfterRun(gui_test::AfterRun({}, *first), *second)));
+      gui_test::ShowsState(form(), gui_test::AfterRun(gui_test::AfterRun({}, first), *second)));
   EXPECT_EQ(form().Token_St->Caption(), "64");
 }
 
