@@ -80,7 +80,8 @@ void PendingWindowUpdates::CloseRun() {
 
 bool PendingWindowUpdates::EndRun(RunNumber run) {
   std::lock_guard lock(mutex_);
-  if (!HandsOff(run)) return false;
+  const bool closed = std::exchange(closedRun_, 0) == run;
+  if (run != followed_ || !(closed || handingOff_)) return false;
   handingOff_ = false;
   return true;
 }
@@ -106,6 +107,10 @@ PendingWindowUpdates::Added PendingWindowUpdates::AddClosingLine(RunNumber run,
                                                                  const std::string& line) {
   std::lock_guard lock(mutex_);
   if (!HandsOff(run) || !ShowsLinesOf(run)) return {false, lines_.pendingLines()};
+  // The run is complete from here on: a stop or a close before its EndRun
+  // is too late to keep the window from turning idle.
+  handingOff_ = false;
+  closedRun_ = run;
   return Add(line);
 }
 

@@ -75,7 +75,8 @@ using RunNumber = std::uint64_t;
 //   run was followed and handing off; a run stopped before it is not shown.
 // - After a stop only the lines of the pass under way follow: its hand-off is
 //   not taken, so the search goes no further; nor is the closing line, which
-//   comes after the last hand-off.
+//   comes after the last hand-off. Once the closing line is taken, the run is
+//   complete: it hands nothing off, and its end turns the window idle.
 // - A run that a later start has replaced changes no counter and hands off
 //   nothing, so nothing of it undoes the new start or clears the list.
 class PendingWindowUpdates {
@@ -102,7 +103,8 @@ class PendingWindowUpdates {
   // The window closes: a stop without a line.
   void CloseRun();
   // The run has ended, completed or failed: whether it was followed and
-  // handing off until then, and so whether the window is to turn idle.
+  // handing off until then, or had its closing line taken, and so whether
+  // the window is to turn idle.
   bool EndRun(RunNumber run);
   // The run the window follows now.
   RunNumber FollowedRun() const;
@@ -133,6 +135,7 @@ class PendingWindowUpdates {
   bool handingOff_ = false;
   RunNumber lineRun_ = 0;      // the run whose lines came last
   bool lineRunShown_ = false;  // whether its lines are taken
+  RunNumber closedRun_ = 0;    // the run whose closing line was taken, until its EndRun
 };
 
 }  // namespace morvane

@@ -281,17 +281,32 @@ TEST(RunFollowingTest, ALaterStartLeavesTheEarlierRunOnlyTheLinesOfItsPass) {
   EXPECT_EQ(after.evaluated, 1);
 }
 
-TEST(RunFollowingTest, ARunThatEndsHandingOffClosesOnce) {
+TEST(RunFollowingTest, ARunWhoseClosingLineIsTakenEndsOnce) {
   PendingWindowUpdates pending;
   pending.StartRun(0);
   const RunNumber run = pending.FollowedRun();
   pending.AddLine(run, "header");
   EXPECT_TRUE(pending.HandOff(run, 1, 1).taken);
   pending.AddClosingLine(run, "closing");
+  EXPECT_FALSE(pending.TakesHandOffs(run));
+  // A stop or a close between the closing line and the end is too late.
+  pending.CloseRun();
   EXPECT_TRUE(pending.EndRun(run));
   EXPECT_FALSE(pending.EndRun(run));
-  EXPECT_FALSE(pending.TakesHandOffs(run));
   EXPECT_EQ(pending.Take(0).lines.text, "header\nclosing");
+}
+
+TEST(RunFollowingTest, ACompleteRunEndsNoLaterRun) {
+  PendingWindowUpdates pending;
+  pending.StartRun(0);
+  const RunNumber run = pending.FollowedRun();
+  pending.AddLine(run, "header");
+  pending.AddClosingLine(run, "closing");
+  // The user stopped it after its closing line, and started anew.
+  pending.StopRun("stopped", 0);
+  pending.StartRun(3);
+  EXPECT_FALSE(pending.EndRun(run));
+  EXPECT_TRUE(pending.TakesHandOffs(pending.FollowedRun()));
 }
 
 TEST(RunFollowingTest, EmptyingTheListDropsWhatIsPendingInTheSameStep) {
