@@ -175,16 +175,28 @@ bool HoldingForm::ReportProgress(std::int64_t totalVariants, std::int64_t evalua
   return taken;
 }
 
+void HoldingForm::EndRun() {
+  HoldIfAt(RunPoint::kEnd);
+  TMainForm::EndRun();
+}
+
 void HoldingForm::HoldIfAt(RunPoint::Kind kind) {
   std::unique_lock lock(mutex_);
-  const std::size_t number = ++(kind == RunPoint::kLine ? lines_ : handOffs_);
+  std::size_t* const counts[] = {&lines_, &handOffs_, &ends_};
+  const std::size_t number = ++*counts[kind];
   if (!point_ || point_->kind != kind || point_->number != number) return;
   held_ = true;
+  // The end hands nothing off: there a stop shows in the run flag, which goes
+  // down before the stop's step, but the end is carried out on the window's
+  // thread and so after it.
+  const auto stopped = [&] {
+    return kind == RunPoint::kEnd ? !MainFormProbe::RunFlag(*this) : !IsRunning();
+  };
   if (until_ == Until::kReleased) {
     releasedChanged_.wait(lock, [this] { return released_; });
   } else {
     // Nothing tells this thread of a stop: it looks again every millisecond.
-    while (!released_ && IsRunning()) releasedChanged_.wait_for(lock, std::chrono::milliseconds(1));
+    while (!released_ && !stopped()) releasedChanged_.wait_for(lock, std::chrono::milliseconds(1));
   }
   held_ = false;
   point_.reset();
@@ -217,6 +229,7 @@ WindowState AfterRun(WindowState window, const RecordingWindow& run, std::option
   };
   std::size_t lines = 0;
   std::size_t handOffs = 0;
+  std::size_t ends = 0;
   for (const Call& call : run.Calls()) {
     if (call.kind == Call::kCounter) {
       window.counters[call.counter] = call.value;
@@ -228,6 +241,8 @@ WindowState AfterRun(WindowState window, const RecordingWindow& run, std::option
       actAt(RunPoint::kHandOff, ++handOffs);
       if (stopped) break;
       if (window.lines.size() > 10000) window.lines.clear();
+    } else if (call.kind == Call::kEnd) {
+      actAt(RunPoint::kEnd, ++ends);
     }
   }
   return window;

@@ -68,17 +68,19 @@ using morvane::test_support::RecordingWindow;
 std::unique_ptr<RecordingWindow> RecordRun(const WindowInputs& inputs);
 
 // A point of what a run sends, numbered from 1 in the order it comes: its
-// lines (the header first, the closing line last) or its hand-offs.
+// lines (the header first, the closing line last), its hand-offs, or its end
+// after the closing line.
 struct RunPoint {
-  enum Kind { kLine, kHandOff } kind;
+  enum Kind { kLine, kHandOff, kEnd } kind;
   std::size_t number;
 };
 
 // The window with a seam: the run can be held at a point, counted over the
 // window's life. The worker's thread then waits there, inside none of the
 // window's calls, while the window's thread goes on; it goes on when the test
-// releases it or, unless held until released, once the window no longer
-// takes the run's hand-offs (after a stop or a close).
+// releases it or, unless held until released, once a stop or a close has
+// come: once the window no longer takes the run's hand-offs, or at the end,
+// once the run flag is down.
 class HoldingForm : public TMainForm {
  public:
   enum class Until { kReleased, kReleasedOrStopped };
@@ -98,6 +100,7 @@ class HoldingForm : public TMainForm {
   // lines before it shown and the rest still to come.
   void AppendHits(const morvane::HitLines& hits, morvane::HitCounts& counts) override;
   bool ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) override;
+  void EndRun() override;
 
  private:
   // Counts the point of that kind that the run has reached, and holds it
@@ -112,6 +115,7 @@ class HoldingForm : public TMainForm {
   bool released_ = false;
   std::size_t lines_ = 0;
   std::size_t handOffs_ = 0;
+  std::size_t ends_ = 0;
   std::size_t taken_ = 0;
 };
 

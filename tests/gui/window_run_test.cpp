@@ -203,6 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The last pass has been handed off; the closing line is kept out.
         ActionCase{"stop_at_the_closing_line",
                    {UserStep::kStop, {RunPoint::kLine, kClosingLineNumber}}},
+        // The run is complete; the stop comes too late to change that.
+        ActionCase{"stop_after_the_closing_line", {UserStep::kStop, {RunPoint::kEnd, 1}}},
         ActionCase{"double_click_before_any_clearing",
                    {UserStep::kDoubleClick, {RunPoint::kLine, 5000}}},
         ActionCase{"double_click_after_many_clearings",
@@ -233,6 +235,9 @@ TEST_P(CloseAmidARunTest, WindowWaitsForThePassUnderWayAndClosesIdle) {
   EXPECT_FALSE(MainFormProbe::HoldsWorker(form));
   EXPECT_FALSE(MainFormProbe::RunFlag(form));
   EXPECT_TRUE(gui_test::ShowsState(form, gui_test::AfterRun({}, engine, step)));
+  // A run that a close cut short leaves the window as it stood.
+  const std::vector<std::string> lines = MemoLines(form);
+  EXPECT_EQ(WindowIsIdle(form), !lines.empty() && lines.back() == morvane::kClosingLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -246,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
         // for the window's thread, is carried out while that thread waits for
         // the worker.
         ActionCase{"close_at_the_closing_line",
-                   {UserStep::kClose, {RunPoint::kLine, kClosingLineNumber}}}),
+                   {UserStep::kClose, {RunPoint::kLine, kClosingLineNumber}}},
+        ActionCase{"close_after_the_closing_line", {UserStep::kClose, {RunPoint::kEnd, 1}}}),
     [](const ::testing::TestParamInfo<ActionCase>& info) { return info.param.name; });
 
 TEST(WindowCloseTest, ClosingRightAfterTheStartShowsNothingOfTheRun) {
