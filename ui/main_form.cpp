@@ -334,7 +334,7 @@ void TMainForm::RunFailed(std::exception_ptr error) {
     Running.store(false);
   }
   // Queued, so the worker need not wait for the box to be closed.
-  PostCall(this, [error] {
+  PostCall(this, [error = std::move(error)] {
     if (Application != nullptr) Application->ShowException(error);
   });
 }
