@@ -63,10 +63,10 @@ TEST(WindowKeyTest, EnterOnTheFocusedStartButtonStartsAndStopsTheSearch) {
 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_EQ(form->StartButton->Caption(), gui_test::kRunningCaption);
-  EXPECT_TRUE(form->Running.load());
+  EXPECT_TRUE(MainFormProbe::RunFlag(*form));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
   EXPECT_EQ(form->StartButton->Caption(), gui_test::kIdleCaption);
-  EXPECT_FALSE(form->Running.load());
+  EXPECT_FALSE(MainFormProbe::RunFlag(*form));
   form->close();
 }
 
