@@ -494,11 +494,9 @@ TEST(CliInterrupt, StopsAfterThePassWithTheInterruptionLine) {
   ChildProcess child(kProgram, args);
   const std::string header = "8 ? 7 ? 6 ? 5 ? 4 ? 3 ? 2 ? 1 = 2020 Поехали! \n";
   ASSERT_TRUE(child.WaitForOutput(header, std::chrono::minutes(1))) << "the run did not begin";
-  // Far more than the program can write without the test reading: its
-  // standard output buffer is at most this.
-  constexpr std::size_t kOwnBuffer = 1 << 16;
+  // Far more than the program can write without the test reading.
   ASSERT_GT(complete.out.size(),
-            child.OutputSoFar().size() + child.OutputPipeCapacity() + kOwnBuffer);
+            child.OutputSoFar().size() + child.OutputPipeCapacity() + kOutputBufferBound);
   child.SendSignal(SIGINT);
   const ProcessResult result = child.Finish(std::chrono::minutes(2));
   ASSERT_FALSE(result.timedOut) << "the run did not stop";

@@ -3,6 +3,7 @@
 
 #include "child_process.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@ namespace morvane::test {
 inline const std::string kProgram = MORVANE_SEARCH_EXE;
 inline const std::string kClosing = "Поиск решений завершён.";
 inline const std::string kInterruption = "Процесс поиска решений прерван.";
+
+// What the program's standard output buffer holds at most: with the pipe,
+// what it can write while its reader takes nothing.
+inline constexpr std::size_t kOutputBufferBound = 1 << 16;
 
 // The lines of a text; an unterminated last line shows up as itself.
 std::vector<std::string> Lines(const std::string& text);

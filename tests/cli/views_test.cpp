@@ -265,19 +265,52 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ViewedRun>& info) { return std::string(info.param.name); });
 
 TEST(CliViews, InterruptedJsonKeepsItsLinesAndSaysSoOnStandardError) {
-  // Far too long to finish: about a billion candidates.
-  ChildProcess child(
-      kProgram, {"--row", "9", "--one-pair", "--two-pairs", "--factorials", "--format", "json"});
+  // Some 45 MB of lines, 26 MB of JSON. The test reads nothing past the first
+  // object until the signal has gone out, so the run cannot get further than
+  // the objects that a full pipe and the program's buffer hold, and the
+  // blocks of lines that its reading threads hold: it is held there, amid
+  // its passes, when the signal comes.
+  const std::vector<std::string> args = {"--row", "9", "--factorials", "--tolerance", "2020"};
+  const std::vector<std::string> jsonArgs = With(args, {"--format", "json"});
+  const ProcessResult lines = RunSearchProgram(args);
+  const ProcessResult json = RunSearchProgram(jsonArgs);
+  ASSERT_EQ(lines.exitCode, 0);
+  ASSERT_EQ(json.exitCode, 0);
+  const std::vector<std::string> hits = HitLines(Lines(lines.out));
+  const std::vector<std::string> objects = Lines(json.out);
+  ASSERT_EQ(objects.size(), hits.size());
+
+  ChildProcess child(kProgram, jsonArgs);
   ASSERT_TRUE(child.WaitForOutput("\n", std::chrono::minutes(1))) << "no hit came";
+  // The hits whose objects the program can have begun to write, then their
+  // lines and those of the blocks it holds: two for each reading thread, of
+  // which there are at most four, and one more, being gathered or written. A
+  // block is handed on once it holds a MiB.
+  const std::size_t writable =
+      child.OutputSoFar().size() + child.OutputPipeCapacity() + kOutputBufferBound;
+  std::size_t written = 0, reached = Lines(lines.out).front().size() + 1;
+  for (std::size_t hit = 0; hit < hits.size() && written < writable; ++hit) {
+    written += objects[hit].size() + 1;
+    reached += hits[hit].size() + 1;
+  }
+  std::size_t longest = 0;
+  for (const std::string& hit : hits) longest = std::max(longest, hit.size() + 1);
+  constexpr std::size_t kBlocksHeld = 1 + 2 * 4;
+  reached += kBlocksHeld * ((std::size_t{1} << 20) + longest);
+  ASSERT_LT(reached, lines.out.size()) << "the run could end before the signal";
+
   child.SendSignal(SIGINT);
   const ProcessResult result = child.Finish(std::chrono::minutes(2));
   ASSERT_FALSE(result.timedOut) << "the run did not stop";
   ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
   EXPECT_EQ(result.exitCode, 130);
-  const std::vector<std::string> lines = Lines(result.out);
-  ASSERT_FALSE(lines.empty());
-  for (const std::string& line : lines) EXPECT_TRUE(line.starts_with(R"({"expression":")")) << line;
-  EXPECT_EQ(Lines(ParsedJson(result.out)).size(), lines.size());
+  // The objects of the hits applied, in the complete run's order.
+  const std::vector<std::string> shown = Lines(result.out);
+  ASSERT_FALSE(shown.empty());
+  ASSERT_LT(shown.size(), objects.size());
+  EXPECT_TRUE(std::equal(shown.begin(), shown.end(), objects.begin()))
+      << "the objects are not those the complete run begins with";
+  EXPECT_EQ(Lines(ParsedJson(result.out)).size(), shown.size());
   EXPECT_TRUE(result.err.starts_with(kInterruption + "\nsign combinations: 65536\n")) << result.err;
 }
 
