@@ -137,6 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
                   0}),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
 
+// A start click on an empty list: the run it asks for.
+RunNumber StartRun(PendingWindowUpdates& pending) {
+  pending.StartRun(0);
+  return pending.FollowedRun();
+}
+
 HitLines Block(std::size_t first, std::size_t count) {
   HitLines block;
   for (std::size_t i = first; i < first + count; ++i) block.Append(Line(i), kOnePairHit);
@@ -168,14 +174,14 @@ TEST(ListLinesTest, BlocksCountAsTheirLines) {
   EXPECT_EQ(lines.listLines(), 2u);
 
   PendingWindowUpdates pending;
-  EXPECT_TRUE(pending.AddLines(Block(0, 2)).firstUpdate);
-  EXPECT_EQ(pending.AddLines(Block(2, 3)).pendingLines, 5u);
+  const RunNumber run = StartRun(pending);
+  EXPECT_TRUE(pending.AddLines(run, Block(0, 2)).wake);
+  EXPECT_EQ(pending.AddLines(run, Block(2, 3)).pendingLines, 5u);
 }
 
 TEST(PendingWindowUpdatesTest, WakesForTheFirstUpdateAfterEachTakeAndKeepsLastValues) {
   PendingWindowUpdates pending;
-  pending.StartRun(0);
-  const RunNumber run = pending.FollowedRun();
+  const RunNumber run = StartRun(pending);
   EXPECT_TRUE(pending.AddLine(run, "a").wake);
   const PendingWindowUpdates::Added second = pending.AddLine(run, "b");
   EXPECT_FALSE(second.wake);
@@ -205,8 +211,7 @@ std::size_t Slot(Counter counter) { return static_cast<std::size_t>(counter); }
 
 // A run past the line limit, the list having taken all of it.
 RunNumber StartRunPastTheLimit(PendingWindowUpdates& pending) {
-  pending.StartRun(0);
-  const RunNumber run = pending.FollowedRun();
+  const RunNumber run = StartRun(pending);
   for (std::size_t i = 0; i <= kListLineLimit; ++i) pending.AddLine(run, Line(i));
   pending.Take(0);
   return run;
@@ -238,8 +243,7 @@ TEST(RunFollowingTest, AfterAStopOnlyThePassUnderWayComes) {
 
 TEST(RunFollowingTest, ARunStoppedBeforeItsHeaderShowsNothing) {
   PendingWindowUpdates pending;
-  pending.StartRun(0);
-  const RunNumber run = pending.FollowedRun();
+  const RunNumber run = StartRun(pending);
   pending.SetCounter(run, Counter::SignCombinations, 64);
   EXPECT_EQ(pending.StopRun("stopped", 0).lines.text, "stopped");
 
@@ -283,8 +287,7 @@ TEST(RunFollowingTest, ALaterStartLeavesTheEarlierRunOnlyTheLinesOfItsPass) {
 
 TEST(RunFollowingTest, ARunWhoseClosingLineIsTakenEndsOnce) {
   PendingWindowUpdates pending;
-  pending.StartRun(0);
-  const RunNumber run = pending.FollowedRun();
+  const RunNumber run = StartRun(pending);
   pending.AddLine(run, "header");
   EXPECT_TRUE(pending.HandOff(run, 1, 1).taken);
   pending.AddClosingLine(run, "closing");
@@ -298,8 +301,7 @@ TEST(RunFollowingTest, ARunWhoseClosingLineIsTakenEndsOnce) {
 
 TEST(RunFollowingTest, ACompleteRunEndsNoLaterRun) {
   PendingWindowUpdates pending;
-  pending.StartRun(0);
-  const RunNumber run = pending.FollowedRun();
+  const RunNumber run = StartRun(pending);
   pending.AddLine(run, "header");
   pending.AddClosingLine(run, "closing");
   // The user stopped it after its closing line, and started anew.
@@ -311,8 +313,7 @@ TEST(RunFollowingTest, ACompleteRunEndsNoLaterRun) {
 
 TEST(RunFollowingTest, EmptyingTheListDropsWhatIsPendingInTheSameStep) {
   PendingWindowUpdates pending;
-  pending.StartRun(0);
-  const RunNumber run = pending.FollowedRun();
+  const RunNumber run = StartRun(pending);
   pending.AddLine(run, "header");
   pending.AddLine(run, "hit");
   const WindowUpdates cleared = pending.ClearList(5);
