@@ -144,27 +144,29 @@ void HoldingForm::AppendLine(const std::string& line) {
 }
 
 void HoldingForm::AppendHits(const morvane::HitLines& hits, morvane::HitCounts& counts) {
-  std::size_t first;
-  std::size_t at = 0;  // 0: the point is not in this block
+  std::size_t before = hits.size();  // lines ahead of the point in this block
   {
     std::lock_guard lock(mutex_);
-    first = lines_ + 1;
-    lines_ += hits.size();
-    if (point_ && point_->kind == RunPoint::kLine && point_->number >= first &&
-        point_->number <= lines_)
-      at = point_->number;
+    if (point_ && point_->kind == RunPoint::kLine && point_->number > lines_ &&
+        point_->number <= lines_ + hits.size())
+      before = point_->number - lines_ - 1;
+    lines_ += before;
   }
-  if (at == 0) {
+  if (before == hits.size()) {
     TMainForm::AppendHits(hits, counts);
     return;
   }
-  morvane::HitLines before;
-  morvane::HitLines after;
+  morvane::HitLines ahead;
+  morvane::HitLines rest;
   for (std::size_t i = 0; i < hits.size(); ++i)
-    (first + i < at ? before : after).Append(hits.Line(i), hits.Kinds(i));
-  if (!before.empty()) TMainForm::AppendHits(before, counts);
-  HoldIfAt(RunPoint::kLine, at);
-  TMainForm::AppendHits(after, counts);
+    (i < before ? ahead : rest).Append(hits.Line(i), hits.Kinds(i));
+  if (!ahead.empty()) TMainForm::AppendHits(ahead, counts);
+  HoldIfAt(RunPoint::kLine);  // counts the point's own line
+  {
+    std::lock_guard lock(mutex_);
+    lines_ += rest.size() - 1;
+  }
+  TMainForm::AppendHits(rest, counts);
 }
 
 bool HoldingForm::ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) {
