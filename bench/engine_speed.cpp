@@ -121,13 +121,12 @@ int main(int argc, char** argv) {
       const Timed p = TimePasses(run, 1, [&](std::uint32_t code, morvane::PassOutcome& outcome) {
         morvane::CompiledPass(run, code, outcome, morvane::PassKernel::Portable);
       });
-      const Timed t =
-          !morvane::kTextPassBuilt
-              ? Timed{}
-              : TimePasses(textRun, parserEvery,
-                           [&](std::uint32_t code, morvane::PassOutcome& outcome) {
-                             morvane::VariantPass(textRun, code, outcome);
-                           });
+      const Timed t = !morvane::kTextPassBuilt
+                          ? Timed{}
+                          : TimePasses(textRun, parserEvery,
+                                       [&](std::uint32_t code, morvane::PassOutcome& outcome) {
+                                         morvane::VariantPass(textRun, code, outcome);
+                                       });
       fast.push_back(f.nanosecondsPerCandidate);
       portable.push_back(p.nanosecondsPerCandidate);
       parser.push_back(t.nanosecondsPerCandidate);

@@ -113,7 +113,8 @@ long PeakResidentKiB() { return -1; }
 class DiscardingWindow : public morvane::test_support::AnsweringWindow {
  public:
   explicit DiscardingWindow(const Case& c)
-      : AnsweringWindow(morvane::test_support::MakeRequest(c.rowItem, c.year, c.tolerance, c.boxes)),
+      : AnsweringWindow(
+            morvane::test_support::MakeRequest(c.rowItem, c.year, c.tolerance, c.boxes)),
         out_(std::fopen(kNullDevice, "w")) {}
   ~DiscardingWindow() override { std::fclose(out_); }
 

@@ -86,7 +86,8 @@ Verdict Judge(double value, double bound, const ValueRange& range, OfAll ofAll, 
 // The same without a bound for the whole placement.
 template <class Facts>
 Verdict Judge(double value, double bound, const ValueRange& range, Facts facts) {
-  return Judge(value, bound, range, [] { return INFINITY; }, facts);
+  return Judge(
+      value, bound, range, [] { return INFINITY; }, facts);
 }
 
 }  // namespace

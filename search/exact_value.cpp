@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "search/exact_value.hpp"
+
 #include "search/exact_arithmetic.hpp"
 
 #include <array>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "search/run_inputs.hpp"
+
 #include "platform/text_conversions.hpp"
 
 #include <limits>

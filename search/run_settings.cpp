@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "search/run_settings.hpp"
+
 #include "search/expression_templates.hpp"
 
 #include <algorithm>

@@ -39,7 +39,7 @@ struct RunSettings {
   std::uint32_t signCodeCount = 1;
   std::uint32_t factorialMaskCount = 1;
   std::int64_t targetYear = 0;
-  std::int64_t tolerance = 0;  // not negative
+  std::int64_t tolerance = 0;                 // not negative
   ValueRange wholeRange = kWindowWholeRange;  // a hit's value lies in it
   OptionBoxes options;
   bool plainPass = false;          // no box checked

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "search/reference/candidate_check.hpp"
+
 #include "search/exact_value.hpp"
 
 #include <algorithm>

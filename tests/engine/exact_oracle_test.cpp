@@ -2,8 +2,9 @@
 // Whole runs against a second, independent reading of the search: every
 // candidate text built by hand, every value exact.
 
-#include "engine_run.hpp"
 #include "exact_oracle.hpp"
+
+#include "engine_run.hpp"
 
 #include <gtest/gtest.h>
 
