@@ -148,6 +148,65 @@ TEST(CompiledPassMatchesTextPass, OnSignCodesOfTheLongRows) {
   }
 }
 
+// ---- Hits of chosen placements ----
+
+PlacementChoice EveryPlacement() {
+  PlacementChoice all;
+  for (auto& section : all.sections) section.set();
+  return all;
+}
+
+// Their lines, written as the pass writes a single candidate's.
+std::vector<HitLine> LinesOf(const RunSettings& run, std::uint32_t signCode,
+                             const std::vector<CompiledHit>& hits) {
+  std::vector<HitLine> lines;
+  for (const CompiledHit& hit : hits) {
+    const Placement placement = hit.pairs == 0
+                                    ? Placement{}
+                                    : PlacementsOf(run.signSlotCount + 1, hit.pairs)[hit.placement];
+    lines.push_back(CompiledCandidate(run, signCode, placement, hit.mask).value());
+  }
+  return lines;
+}
+
+TEST(CompiledHits, AreThePassHitsOfTheChosenPlacementsOnly) {
+  struct Case {
+    const char* name;
+    int item, boxes;
+    std::int64_t year;
+    std::uint32_t signCode;
+  };
+  // Windows with many hits: 0 to 2020 below the year, or 0 to 2020 above it
+  // for signs only.
+  const Case cases[] = {{"Row7EveryBox", 3, 15, 2020, 1234},
+                        {"Row6TwoPairs", 4, 2, 2020, 77},
+                        {"Row5SignsOnly", 5, 0, 0, 0},
+                        {"Row5Factorials", 5, 8, 2020, 201}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunSettings run = MakeRunSettings(c.item, c.year, 2020, BoxesOf(c.boxes));
+    for (const PassKernel kernel : KernelsHere()) {
+      std::vector<CompiledHit> all;
+      CompiledHits(run, c.signCode, EveryPlacement(), all, kernel);
+      ASSERT_FALSE(all.empty());
+      EXPECT_EQ(LinesOf(run, c.signCode, all), CompiledPass(run, c.signCode, kernel).hits);
+
+      PlacementChoice odd;
+      for (auto& section : odd.sections) {
+        for (std::size_t i = 1; i < section.size(); i += 2) section.set(i);
+      }
+      odd.sections[0].set(0);
+      std::vector<CompiledHit> expected;
+      for (const CompiledHit& hit : all) {
+        if (hit.pairs == 0 || hit.placement % 2 == 1) expected.push_back(hit);
+      }
+      std::vector<CompiledHit> chosen;
+      CompiledHits(run, c.signCode, odd, chosen, kernel);
+      EXPECT_EQ(chosen, expected);
+    }
+  }
+}
+
 std::vector<DifferentialCase> DifferentialCases() {
   std::vector<DifferentialCase> cases;
   for (int item = 3; item < kRowItemCount; ++item) {  // rows 7..1 down to 4..1
