@@ -5,6 +5,7 @@
 #include "search/ordered_pipeline.hpp"
 #include "search/run_inputs.hpp"
 #include "search/run_settings.hpp"
+#include "search/split/split_engine.hpp"
 #include "search/variant_pass.hpp"
 
 #include <tbb/info.h>
@@ -19,6 +20,7 @@ namespace {
 // Passes computed ahead per thread: enough to keep every thread busy while
 // the outcomes wait for their turn, few enough to keep memory small.
 constexpr unsigned kPassesInFlightPerThread = 4;
+constexpr unsigned kRangesAhead = 2;
 
 // Applies the outcomes of the passes to the window, in sign-code order.
 class OutcomeApplier {
@@ -103,10 +105,25 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator) 
   threadCount = std::clamp(threadCount, 1u,
                            static_cast<unsigned>(std::max(1, tbb::info::default_concurrency())));
   OutcomeApplier applier(window, run);
-  const bool completed = RunInOrder<PassOutcome>(
-      threadCount, threadCount * kPassesInFlightPerThread, run.signCodeCount,
-      [&run](std::uint32_t signCode) { return VariantPass(run, signCode); },
-      [&applier](const PassOutcome& outcome) { return applier.Apply(outcome); });
+  bool completed = false;
+  if (run.evaluator == Evaluator::Split) {
+    // A range is many passes: a few more ranges than threads keep them busy.
+    const SplitEngine engine(run);
+    completed = RunInOrder<RangeOutcome>(
+        threadCount, threadCount + kRangesAhead, engine.RangeCount(),
+        [&engine](std::uint32_t range) { return engine.Range(range); },
+        [&applier](const RangeOutcome& outcome) {
+          for (const PassOutcome& pass : outcome.passes) {
+            if (!applier.Apply(pass)) return false;
+          }
+          return true;
+        });
+  } else {
+    completed = RunInOrder<PassOutcome>(
+        threadCount, threadCount * kPassesInFlightPerThread, run.signCodeCount,
+        [&run](std::uint32_t signCode) { return VariantPass(run, signCode); },
+        [&applier](const PassOutcome& outcome) { return applier.Apply(outcome); });
+  }
   if (!completed) return;
   window.AppendLine(kClosingLine);
   window.EndRun();

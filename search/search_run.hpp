@@ -11,10 +11,9 @@ namespace morvane {
 // at once); their outcomes reach the window in
 // sign-code order, exactly as if they had run one after another.
 // Returns when every sign code is done or the window's run flag is found false.
-// Both evaluators give the same lines and counters; the parser is the slow
-// reference.
-void RunSearch(SearchWindow& window, unsigned threadCount,
-               Evaluator evaluator = Evaluator::Compiled);
+// Every evaluator gives the same lines and counters; the compiled pass and
+// the parser are the slower references.
+void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator = Evaluator::Split);
 
 // Texts of the result list.
 inline constexpr const char* kClosingLine = "Поиск решений завершён.";

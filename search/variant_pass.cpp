@@ -11,7 +11,7 @@
 namespace morvane {
 
 PassOutcome VariantPass(const RunSettings& run, std::uint32_t signCode) {
-  if (run.evaluator == Evaluator::Compiled) return CompiledPass(run, signCode);
+  if (run.evaluator != Evaluator::Parser) return CompiledPass(run, signCode);
 #if MORVANE_WITH_REFERENCE
   return TextPass(run, signCode);
 #else

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "search/pass_outcome.hpp"
+#include "search/run_settings.hpp"
+#include "search/split/hit_key.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace morvane {
+
+// Writes the result lines of hits, sorted by their order, into the passes of
+// their sign codes: passes[i] is the pass of sign code firstSignCode + i.
+// The one place where the split engine writes lines.
+void WriteHitLines(const RunSettings& run, const HitKeyLayout& layout, std::uint32_t firstSignCode,
+                   const std::vector<HitKey>& sorted, std::vector<PassOutcome>& passes);
+
+}  // namespace morvane

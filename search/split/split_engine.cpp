@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+#include "search/split/split_engine.hpp"
+
+#include "search/placement_order.hpp"
+#include "search/split/hit_lines.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace morvane {
+namespace {
+
+// Ranges of 4^6 sign codes at most: big enough for the families to share
+// their parts across sign codes, small enough to keep every core busy.
+constexpr int kFreeSignsPerRange = 6;
+
+// The gaps whose sign is + or - under a sign code: bit g for gap g.
+std::uint32_t PlusMinusGaps(std::uint32_t signCode, int gaps) {
+  std::uint32_t plusMinus = 0;
+  for (int g = 0; g < gaps; ++g) {
+    const std::uint32_t digit = signCode >> (2 * (gaps - 1 - g)) & 3;
+    if (digit < 2) plusMinus |= 1u << g;
+  }
+  return plusMinus;
+}
+
+}  // namespace
+
+SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
+    : run_(run),
+      layout_(run.signSlotCount + 1, run.options.factorials ? run.factorialSlotCount : 0),
+      gaps_(run.signSlotCount) {
+  const int fixedSigns = options.fixedSigns >= 0 ? std::min(options.fixedSigns, gaps_)
+                                                 : std::max(0, gaps_ - kFreeSignsPerRange);
+  rangeCount_ = std::uint32_t{1} << (2 * fixedSigns);
+  codesPerRange_ = run.signCodeCount / rangeCount_;
+
+  // Every pass counts what the compiled pass counts.
+  const int numbers = layout_.numbers();
+  const bool sections[] = {run.plainPass || run.factorialOnlyPass, run.options.onePair,
+                           run.options.twoPairs, run.options.threePairs};
+  for (int pairs = 0; pairs <= 3; ++pairs) {
+    if (!sections[pairs]) continue;
+    const std::size_t placements = pairs == 0 ? 1 : PlacementsOf(numbers, pairs).size();
+    counts_.placements += static_cast<std::uint32_t>(placements);
+    counts_.candidates += placements * run.factorialMaskCount;
+  }
+
+  rest_.resize(std::size_t{1} << gaps_);
+  anyRest_.resize(rest_.size());
+  for (std::uint32_t plusMinus = 0; plusMinus < rest_.size(); ++plusMinus) {
+    PlacementChoice& rest = rest_[plusMinus];
+    for (int pairs = 0; pairs <= 3; ++pairs) {
+      if (!sections[pairs]) continue;
+      const std::size_t placements = pairs == 0 ? 1 : PlacementsOf(numbers, pairs).size();
+      for (std::size_t i = 0; i < placements; ++i) rest.sections[pairs].set(i);
+    }
+    anyRest_[plusMinus] = std::any_of(rest.sections.begin(), rest.sections.end(),
+                                      [](const auto& section) { return section.any(); });
+  }
+}
+
+void SplitEngine::CollectRest(std::uint32_t signCode, std::vector<CompiledHit>& found,
+                              std::vector<HitKey>& hits) const {
+  const std::uint32_t plusMinus = PlusMinusGaps(signCode, gaps_);
+  if (!anyRest_[plusMinus]) return;
+  found.clear();
+  CompiledHits(run_, signCode, rest_[plusMinus], found);
+  const int numbers = layout_.numbers();
+  for (const CompiledHit& hit : found) {
+    const Placement placement =
+        hit.pairs == 0 ? Placement{} : PlacementsOf(numbers, hit.pairs)[hit.placement];
+    hits.push_back({layout_.Order(signCode, placement, hit.mask), hit.value});
+  }
+}
+
+RangeOutcome SplitEngine::Range(std::uint32_t range) const {
+  if (range >= rangeCount_) throw std::out_of_range("no such range of sign codes");
+  const std::uint32_t first = range * codesPerRange_;
+  std::vector<HitKey> hits;
+  std::vector<CompiledHit> found;
+  for (std::uint32_t signCode = first; signCode < first + codesPerRange_; ++signCode) {
+    CollectRest(signCode, found, hits);
+  }
+  std::sort(hits.begin(), hits.end());
+  // Each arrangement belongs to one family alone.
+  const auto twice =
+      std::adjacent_find(hits.begin(), hits.end(),
+                         [](const HitKey& a, const HitKey& b) { return a.order == b.order; });
+  if (twice != hits.end()) throw std::logic_error("split engine: a hit found twice");
+
+  RangeOutcome outcome;
+  outcome.passes.assign(codesPerRange_, counts_);
+  WriteHitLines(run_, layout_, first, hits, outcome.passes);
+  return outcome;
+}
+
+}  // namespace morvane

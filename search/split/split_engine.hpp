@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "search/compiled_pass.hpp"
+#include "search/pass_outcome.hpp"
+#include "search/run_settings.hpp"
+#include "search/split/hit_key.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace morvane {
+
+// Settings of the split engine that tests vary; -1 leaves the choice to it.
+struct SplitOptions {
+  int fixedSigns = -1;  // leading signs that a range of sign codes fixes
+};
+
+// What one range of sign codes found: the passes of its sign codes, in order,
+// each with the outcome the compiled pass gives for it.
+struct RangeOutcome {
+  std::vector<PassOutcome> passes;
+};
+
+// The engine that finds a run's hits without visiting every candidate. It
+// works on ranges of consecutive sign codes that share their leading signs:
+// it collects each range's hits as keys, sorts them and writes their lines.
+// Made once per run; ranges may then be worked on side by side.
+class SplitEngine {
+ public:
+  explicit SplitEngine(const RunSettings& run, const SplitOptions& options = {});
+
+  std::uint32_t RangeCount() const { return rangeCount_; }
+  std::uint32_t SignCodesPerRange() const { return codesPerRange_; }
+  RangeOutcome Range(std::uint32_t range) const;
+
+ private:
+  // The hits of the placements that no family takes, by the compiled pass.
+  void CollectRest(std::uint32_t signCode, std::vector<CompiledHit>& found,
+                   std::vector<HitKey>& hits) const;
+
+  const RunSettings& run_;
+  HitKeyLayout layout_;
+  int gaps_ = 0;
+  std::uint32_t rangeCount_ = 1;
+  std::uint32_t codesPerRange_ = 1;
+  PassOutcome counts_;  // the counters of every pass; no hits
+  // The placements left to the compiled pass, by the gaps that hold + or -
+  // (bit g for the gap after number g).
+  std::vector<PlacementChoice> rest_;
+  std::vector<bool> anyRest_;
+};
+
+}  // namespace morvane
