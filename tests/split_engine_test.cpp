@@ -74,7 +74,8 @@ struct SplitCase {
 
 // Every range of the split engine holds the compiled pass's outcomes of its
 // sign codes: the same lines in the same order, the same counters.
-void ExpectCompiledPasses(const RunSettings& run, const SplitOptions& options) {
+void ExpectCompiledPasses(const RunSettings& run, const SplitOptions& options,
+                          const std::vector<PassOutcome>& expected) {
   const SplitEngine engine(run, options);
   ASSERT_EQ(engine.RangeCount() * engine.SignCodesPerRange(), run.signCodeCount);
   for (std::uint32_t range = 0; range < engine.RangeCount(); ++range) {
@@ -82,12 +83,12 @@ void ExpectCompiledPasses(const RunSettings& run, const SplitOptions& options) {
     ASSERT_EQ(outcome.passes.size(), engine.SignCodesPerRange());
     for (std::uint32_t i = 0; i < outcome.passes.size(); ++i) {
       const std::uint32_t signCode = range * engine.SignCodesPerRange() + i;
-      const PassOutcome expected = CompiledPass(run, signCode);
       const PassOutcome& pass = outcome.passes[i];
-      ASSERT_EQ(pass.hits, expected.hits) << "sign code " << signCode;
-      ASSERT_EQ(pass.candidates, expected.candidates) << "sign code " << signCode;
-      ASSERT_EQ(pass.placements, expected.placements) << "sign code " << signCode;
-      ASSERT_EQ(pass.placementTries, expected.placementTries) << "sign code " << signCode;
+      const PassOutcome& want = expected[signCode];
+      ASSERT_EQ(pass.hits, want.hits) << "sign code " << signCode;
+      ASSERT_EQ(pass.candidates, want.candidates) << "sign code " << signCode;
+      ASSERT_EQ(pass.placements, want.placements) << "sign code " << signCode;
+      ASSERT_EQ(pass.placementTries, want.placementTries) << "sign code " << signCode;
     }
   }
 }
@@ -98,11 +99,22 @@ TEST_P(SplitEngineMatchesCompiledPass, OnEveryCandidateOfTheRow) {
   const SplitCase& c = GetParam();
   const RunSettings run =
       MakeRunSettings(c.item, c.target.year, c.target.tolerance, BoxesOf(c.boxes));
-  for (const int fixedSigns : {0, 2}) {
-    SCOPED_TRACE("fixed signs " + std::to_string(fixedSigns));
-    SplitOptions options;
-    options.fixedSigns = fixedSigns;
-    ExpectCompiledPasses(run, options);
+  std::vector<PassOutcome> expected;
+  for (std::uint32_t signCode = 0; signCode < run.signCodeCount; ++signCode) {
+    expected.push_back(CompiledPass(run, signCode));
+  }
+  // Every width of the middle, so that each family meets every shape it
+  // takes on these short rows; with ranges of every sign code at once and of
+  // fewer.
+  for (int middleWidth = 0; middleWidth <= run.signSlotCount; ++middleWidth) {
+    for (const int fixedSigns : {0, 2}) {
+      SCOPED_TRACE("middle width " + std::to_string(middleWidth) + ", fixed signs " +
+                   std::to_string(fixedSigns));
+      SplitOptions options;
+      options.fixedSigns = fixedSigns;
+      options.middleWidth = middleWidth;
+      ExpectCompiledPasses(run, options, expected);
+    }
   }
 }
 

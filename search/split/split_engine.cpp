@@ -14,6 +14,14 @@ namespace {
 // their parts across sign codes, small enough to keep every core busy.
 constexpr int kFreeSignsPerRange = 6;
 
+// Gaps near the middle where the families cut arrangements.
+constexpr int kMiddleWidth = 3;
+
+int FixedSigns(const SplitOptions& options, int gaps) {
+  return options.fixedSigns >= 0 ? std::min(options.fixedSigns, gaps)
+                                 : std::max(0, gaps - kFreeSignsPerRange);
+}
+
 // The gaps whose sign is + or - under a sign code: bit g for gap g.
 std::uint32_t PlusMinusGaps(std::uint32_t signCode, int gaps) {
   std::uint32_t plusMinus = 0;
@@ -28,11 +36,12 @@ std::uint32_t PlusMinusGaps(std::uint32_t signCode, int gaps) {
 
 SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
     : run_(run),
-      layout_(run.signSlotCount + 1, run.options.factorials ? run.factorialSlotCount : 0),
-      gaps_(run.signSlotCount) {
-  const int fixedSigns = options.fixedSigns >= 0 ? std::min(options.fixedSigns, gaps_)
-                                                 : std::max(0, gaps_ - kFreeSignsPerRange);
-  rangeCount_ = std::uint32_t{1} << (2 * fixedSigns);
+      row_(run, options.middleWidth >= 0 ? options.middleWidth : kMiddleWidth),
+      layout_(row_.layout()),
+      gaps_(run.signSlotCount),
+      fixedSigns_(FixedSigns(options, gaps_)),
+      additive_(row_, fixedSigns_) {
+  rangeCount_ = std::uint32_t{1} << (2 * fixedSigns_);
   codesPerRange_ = run.signCodeCount / rangeCount_;
 
   // Every pass counts what the compiled pass counts.
@@ -52,8 +61,14 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
     PlacementChoice& rest = rest_[plusMinus];
     for (int pairs = 0; pairs <= 3; ++pairs) {
       if (!sections[pairs]) continue;
-      const std::size_t placements = pairs == 0 ? 1 : PlacementsOf(numbers, pairs).size();
-      for (std::size_t i = 0; i < placements; ++i) rest.sections[pairs].set(i);
+      if (pairs == 0) {
+        rest.sections[0].set(0, row_.ShapeOf(plusMinus, Placement{}).family == Family::Rest);
+        continue;
+      }
+      const std::vector<Placement>& placements = PlacementsOf(numbers, pairs);
+      for (std::size_t i = 0; i < placements.size(); ++i) {
+        rest.sections[pairs].set(i, row_.ShapeOf(plusMinus, placements[i]).family == Family::Rest);
+      }
     }
     anyRest_[plusMinus] = std::any_of(rest.sections.begin(), rest.sections.end(),
                                       [](const auto& section) { return section.any(); });
@@ -78,6 +93,7 @@ RangeOutcome SplitEngine::Range(std::uint32_t range) const {
   if (range >= rangeCount_) throw std::out_of_range("no such range of sign codes");
   const std::uint32_t first = range * codesPerRange_;
   std::vector<HitKey> hits;
+  additive_.Collect(range, hits);
   std::vector<CompiledHit> found;
   for (std::uint32_t signCode = first; signCode < first + codesPerRange_; ++signCode) {
     CollectRest(signCode, found, hits);

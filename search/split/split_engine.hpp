@@ -4,7 +4,9 @@
 #include "search/compiled_pass.hpp"
 #include "search/pass_outcome.hpp"
 #include "search/run_settings.hpp"
+#include "search/split/additive_family.hpp"
 #include "search/split/hit_key.hpp"
+#include "search/split/row_shape.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -13,7 +15,8 @@ namespace morvane {
 
 // Settings of the split engine that tests vary; -1 leaves the choice to it.
 struct SplitOptions {
-  int fixedSigns = -1;  // leading signs that a range of sign codes fixes
+  int fixedSigns = -1;   // leading signs that a range of sign codes fixes
+  int middleWidth = -1;  // gaps near the middle where the families cut
 };
 
 // What one range of sign codes found: the passes of its sign codes, in order,
@@ -40,8 +43,11 @@ class SplitEngine {
                    std::vector<HitKey>& hits) const;
 
   const RunSettings& run_;
-  HitKeyLayout layout_;
+  RowShape row_;
+  const HitKeyLayout& layout_;
   int gaps_ = 0;
+  int fixedSigns_ = 0;
+  AdditiveFamily additive_;
   std::uint32_t rangeCount_ = 1;
   std::uint32_t codesPerRange_ = 1;
   PassOutcome counts_;  // the counters of every pass; no hits

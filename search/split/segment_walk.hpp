@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "search/split/exact_fraction.hpp"
+#include "search/split/row_shape.hpp"
+
+#include <array>
+#include <cstdint>
+#include <type_traits>
+
+namespace morvane {
+
+// A stretch of the row whose parts a walk lists: numbers first..last, with
+// the sign digits allowed in each gap (bit d for digit d: 0 "+", 1 "-",
+// 2 "*", 3 "/"). When first > 0, the sign in the gap before it belongs to
+// the part and applies to its first term; otherwise the part starts the row.
+struct SegmentSpec {
+  int first = 0;
+  int last = 0;
+  std::array<std::uint8_t, kMaxRowNumbers> signs{};
+  std::uint32_t noCut = 0;  // gaps that must not hold a + or - outside a group
+  int mostPairs = 3;
+};
+
+// A part of an arrangement: its exact value (unreduced), the bits of the hit
+// key that it sets, and the pairs of brackets it holds.
+struct Part {
+  Fraction value;
+  std::uint64_t order = 0;
+  int pairs = 0;
+};
+
+// Calls sink(part) for every way of filling the segment's gaps, placing
+// groups inside it (they never nest and hold two numbers or more) and marking
+// its numbers, except those with a zero divisor, which are never hits.
+template <class Sink>
+class SegmentWalk {
+ public:
+  SegmentWalk(const RowShape& row, const SegmentSpec& spec, Sink& sink)
+      : row_(row), layout_(row.layout()), spec_(spec), sink_(sink) {}
+
+  void Run() {
+    if (spec_.first == 0) {
+      Number(0, 0, State{});
+      return;
+    }
+    const int gap = spec_.first - 1;
+    for (unsigned digit = 0; digit < 4; ++digit) {
+      if ((spec_.signs[gap] >> digit & 1) == 0) continue;
+      State state;
+      state.order = layout_.Sign(gap, digit);
+      Number(spec_.first, digit, state);
+    }
+  }
+
+ private:
+  struct State {
+    Fraction sum{0, 1};   // the terms before the current one
+    Fraction term{0, 1};  // the current term, signed
+    Fraction groupSum{0, 1};
+    Fraction groupTerm{0, 1};
+    int groupFirst = -1;      // the open group's first number
+    unsigned groupDigit = 0;  // the sign before the open group
+    int pairs = 0;
+    std::uint64_t order = 0;
+  };
+
+  // One more atom after the sign `digit`, in a sum of terms.
+  static void Apply(unsigned digit, const Fraction& atom, Fraction& sum, Fraction& term) {
+    switch (digit) {
+      case 0:
+        sum = Plus(sum, term);
+        term = atom;
+        break;
+      case 1:
+        sum = Plus(sum, term);
+        term = Negated(atom);
+        break;
+      case 2:
+        term = Times(term, atom);
+        break;
+      default:
+        term = Over(term, atom);
+        break;
+    }
+  }
+
+  // Number k, after the sign `digit` (for the row's first number, "+").
+  void Number(int k, unsigned digit, const State& before) {
+    for (int opens = 0; opens < 2; ++opens) {
+      if (opens != 0 &&
+          (before.groupFirst >= 0 || before.pairs == spec_.mostPairs || k == spec_.last)) {
+        continue;
+      }
+      State opened = before;
+      if (opens != 0) {
+        opened.groupFirst = k;
+        opened.groupDigit = digit;
+        ++opened.pairs;
+      }
+      const int marks = k < row_.maskBits() ? 2 : 1;
+      for (int marked = 0; marked < marks; ++marked) {
+        State s = opened;
+        const Fraction atom{marked != 0 ? row_.Factorial(k) : row_.Number(k), 1};
+        if (marked != 0) s.order |= layout_.Marked(k);
+        if (s.groupFirst == k) {
+          s.groupSum = {0, 1};
+          s.groupTerm = atom;
+        } else if (s.groupFirst >= 0) {
+          Apply(digit, atom, s.groupSum, s.groupTerm);
+        } else {
+          Apply(digit, atom, s.sum, s.term);
+        }
+        AfterNumber(k, opens != 0, s);
+      }
+    }
+  }
+
+  // Whether a group closes after number k, then the gap after it.
+  void AfterNumber(int k, bool opened, const State& s) {
+    const bool mayClose = s.groupFirst >= 0 && s.groupFirst < k;
+    for (int closes = 0; closes < 2; ++closes) {
+      if (closes != 0 && !mayClose) continue;
+      if (closes == 0 && mayClose && k == spec_.last) continue;  // a group ends in its segment
+      State t = s;
+      if (!opened && closes == 0) t.order |= layout_.Unbracketed(k);
+      if (closes != 0) {
+        const Fraction group = Plus(t.groupSum, t.groupTerm);
+        if (t.groupDigit == 3 && group.num == 0) continue;  // a zero divisor
+        Apply(t.groupDigit, group, t.sum, t.term);
+        t.groupFirst = -1;
+      }
+      if (k == spec_.last) {
+        sink_(Part{Plus(t.sum, t.term), t.order, t.pairs});
+        continue;
+      }
+      const bool outside = t.groupFirst < 0;
+      const bool noCut = (spec_.noCut >> k & 1) != 0;
+      for (unsigned digit = 0; digit < 4; ++digit) {
+        if ((spec_.signs[k] >> digit & 1) == 0) continue;
+        if (noCut && outside && digit < 2) continue;
+        State next = t;
+        next.order |= layout_.Sign(k, digit);
+        Number(k + 1, digit, next);
+      }
+    }
+  }
+
+  const RowShape& row_;
+  const HitKeyLayout& layout_;
+  const SegmentSpec& spec_;
+  Sink& sink_;
+};
+
+template <class Sink>
+void WalkSegment(const RowShape& row, const SegmentSpec& spec, Sink&& sink) {
+  SegmentWalk<std::remove_reference_t<Sink>>(row, spec, sink).Run();
+}
+
+}  // namespace morvane

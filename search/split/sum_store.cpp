@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#include "search/split/sum_store.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <stdexcept>
+#include <tuple>
+
+namespace morvane {
+
+void SumStore::Add(std::uint64_t group, const SplitValue& value, std::uint64_t order) {
+  if ((value.den >> 64) == 0 && value.floor >= -kLargest && value.floor <= kLargest) {
+    pending_.push_back({group,
+                        static_cast<std::uint64_t>(value.den),
+                        static_cast<std::uint64_t>(value.rem),
+                        {static_cast<std::int64_t>(value.floor), order}});
+  } else {
+    wide_.push_back({group, value, order});
+  }
+}
+
+void SumStore::Seal() {
+  std::sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
+    return std::tie(a.group, a.den, a.rem, a.entry.floor) <
+           std::tie(b.group, b.den, b.rem, b.entry.floor);
+  });
+  if (pending_.size() >= (std::size_t{1} << 32)) throw std::length_error("too many parts");
+  std::size_t bucketCount = 0;
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    const bool starts = i == 0 || pending_[i].group != pending_[i - 1].group ||
+                        pending_[i].den != pending_[i - 1].den ||
+                        pending_[i].rem != pending_[i - 1].rem;
+    bucketCount += starts ? 1 : 0;
+  }
+  buckets_.assign(std::bit_ceil(2 * bucketCount + 1), Bucket{});
+  slotMask_ = buckets_.size() - 1;
+  entries_.clear();
+  entries_.reserve(pending_.size());
+  for (std::size_t i = 0; i < pending_.size();) {
+    const Pending& head = pending_[i];
+    std::size_t j = i;
+    while (j < pending_.size() && pending_[j].group == head.group && pending_[j].den == head.den &&
+           pending_[j].rem == head.rem) {
+      entries_.push_back(pending_[j].entry);
+      ++j;
+    }
+    std::size_t slot = Hash(head.group, head.den, head.rem) & slotMask_;
+    while (buckets_[slot].den != 0) slot = (slot + 1) & slotMask_;
+    buckets_[slot] = {head.group, head.den, head.rem, static_cast<std::uint32_t>(i),
+                      static_cast<std::uint32_t>(j)};
+    i = j;
+  }
+  pending_ = {};
+}
+
+}  // namespace morvane
