@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 
 namespace morvane {
 
@@ -69,6 +70,33 @@ inline UInt128 Gcd(UInt128 a, UInt128 b) {
     b -= a;
   } while (b != 0);
   return a << shift;
+}
+
+inline Fraction Reduced(const Fraction& f) {
+  if (f.den == 1) return f;
+  const auto g = static_cast<Int128>(Gcd(Magnitude(f.num), static_cast<UInt128>(f.den)));
+  return {f.num / g, f.den / g};
+}
+
+// a / b in lowest terms, for a and b in lowest terms and b not zero; nothing
+// when it does not fit 128 bits.
+inline std::optional<Fraction> Quotient(const Fraction& a, const Fraction& b) {
+  if (a.num == 0) return Fraction{0, 1};
+  const auto g1 = static_cast<Int128>(Gcd(Magnitude(a.num), Magnitude(b.num)));
+  const auto g2 =
+      static_cast<Int128>(Gcd(static_cast<UInt128>(a.den), static_cast<UInt128>(b.den)));
+  Int128 num = 0;
+  Int128 den = 0;
+  if (__builtin_mul_overflow(a.num / g1, b.den / g2, &num) ||
+      __builtin_mul_overflow(a.den / g2, b.num / g1, &den)) {
+    return std::nullopt;
+  }
+  if (den < 0) return Fraction{-num, -den};
+  return Fraction{num, den};
+}
+
+inline double ToDouble(const Fraction& f) {
+  return static_cast<double>(f.num) / static_cast<double>(f.den);
 }
 
 // A value split as floor + remainder / denominator, in lowest terms: two

@@ -62,6 +62,10 @@ Shape RowShape::ShapeOf(std::uint32_t plusMinus, const Placement& placement) con
   for (int r = 0; r < middleWidth_; ++r) {
     if ((cuts >> middle_[r] & 1) != 0) return {Family::Additive, middle_[r]};
   }
+  // Else one term spans the middle: a * or / outside the groups cuts it.
+  for (int r = 0; r < middleWidth_; ++r) {
+    if ((grouped >> middle_[r] & 1) == 0) return {Family::MiddleProduct, middle_[r]};
+  }
   return {};
 }
 

@@ -13,12 +13,16 @@ namespace morvane {
 // A stretch of the row whose parts a walk lists: numbers first..last, with
 // the sign digits allowed in each gap (bit d for digit d: 0 "+", 1 "-",
 // 2 "*", 3 "/"). When first > 0, the sign in the gap before it belongs to
-// the part and applies to its first term; otherwise the part starts the row.
+// the part: it applies to the part's first term, or, when the part continues
+// a term, to its first atom (the part's value is then the factor it brings).
+// Otherwise the part starts the row.
 struct SegmentSpec {
   int first = 0;
   int last = 0;
   std::array<std::uint8_t, kMaxRowNumbers> signs{};
-  std::uint32_t noCut = 0;  // gaps that must not hold a + or - outside a group
+  bool continuesTerm = false;
+  std::uint32_t noCut = 0;    // gaps that must not hold a + or - outside a group
+  std::uint32_t grouped = 0;  // gaps that must lie inside a group
   int mostPairs = 3;
 };
 
@@ -49,6 +53,7 @@ class SegmentWalk {
       if ((spec_.signs[gap] >> digit & 1) == 0) continue;
       State state;
       state.order = layout_.Sign(gap, digit);
+      if (spec_.continuesTerm) state.term = {1, 1};
       Number(spec_.first, digit, state);
     }
   }
@@ -136,6 +141,7 @@ class SegmentWalk {
       }
       const bool outside = t.groupFirst < 0;
       const bool noCut = (spec_.noCut >> k & 1) != 0;
+      if (outside && (spec_.grouped >> k & 1) != 0) continue;
       for (unsigned digit = 0; digit < 4; ++digit) {
         if ((spec_.signs[k] >> digit & 1) == 0) continue;
         if (noCut && outside && digit < 2) continue;

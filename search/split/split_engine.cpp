@@ -17,9 +17,17 @@ constexpr int kFreeSignsPerRange = 6;
 // Gaps near the middle where the families cut arrangements.
 constexpr int kMiddleWidth = 3;
 
-int FixedSigns(const SplitOptions& options, int gaps) {
-  return options.fixedSigns >= 0 ? std::min(options.fixedSigns, gaps)
-                                 : std::max(0, gaps - kFreeSignsPerRange);
+// Looking up the factor that completes a product costs a look-up for each
+// whole number of the window: past this many, the compiled pass is cheaper.
+constexpr std::int64_t kMostProductTargets = 16;
+
+// The leading signs a range fixes; never past the lowest middle gap, where
+// the parts that the ranges share begin.
+int FixedSigns(const SplitOptions& options, const RowShape& row) {
+  int fixedSigns = options.fixedSigns >= 0 ? std::min(options.fixedSigns, row.gaps())
+                                           : std::max(0, row.gaps() - kFreeSignsPerRange);
+  for (int r = 0; r < row.middleWidth(); ++r) fixedSigns = std::min(fixedSigns, row.MiddleGap(r));
+  return fixedSigns;
 }
 
 // The gaps whose sign is + or - under a sign code: bit g for gap g.
@@ -39,8 +47,13 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
       row_(run, options.middleWidth >= 0 ? options.middleWidth : kMiddleWidth),
       layout_(row_.layout()),
       gaps_(run.signSlotCount),
-      fixedSigns_(FixedSigns(options, gaps_)),
-      additive_(row_, fixedSigns_) {
+      fixedSigns_(FixedSigns(options, row_)),
+      additive_(row_, fixedSigns_),
+      middleProduct_(row_, fixedSigns_) {
+  const ValueRange& window = row_.window();
+  productsByValue_ = !window.empty() && static_cast<std::uint64_t>(window.high) -
+                                                static_cast<std::uint64_t>(window.low) <
+                                            static_cast<std::uint64_t>(kMostProductTargets);
   rangeCount_ = std::uint32_t{1} << (2 * fixedSigns_);
   codesPerRange_ = run.signCodeCount / rangeCount_;
 
@@ -62,17 +75,22 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
     for (int pairs = 0; pairs <= 3; ++pairs) {
       if (!sections[pairs]) continue;
       if (pairs == 0) {
-        rest.sections[0].set(0, row_.ShapeOf(plusMinus, Placement{}).family == Family::Rest);
+        rest.sections[0].set(0, ToCompiledPass(row_.ShapeOf(plusMinus, Placement{})));
         continue;
       }
       const std::vector<Placement>& placements = PlacementsOf(numbers, pairs);
       for (std::size_t i = 0; i < placements.size(); ++i) {
-        rest.sections[pairs].set(i, row_.ShapeOf(plusMinus, placements[i]).family == Family::Rest);
+        rest.sections[pairs].set(i, ToCompiledPass(row_.ShapeOf(plusMinus, placements[i])));
       }
     }
     anyRest_[plusMinus] = std::any_of(rest.sections.begin(), rest.sections.end(),
                                       [](const auto& section) { return section.any(); });
   }
+}
+
+bool SplitEngine::ToCompiledPass(const Shape& shape) const {
+  return shape.family == Family::Rest ||
+         (shape.family == Family::MiddleProduct && !productsByValue_);
 }
 
 void SplitEngine::CollectRest(std::uint32_t signCode, std::vector<CompiledHit>& found,
@@ -94,6 +112,7 @@ RangeOutcome SplitEngine::Range(std::uint32_t range) const {
   const std::uint32_t first = range * codesPerRange_;
   std::vector<HitKey> hits;
   additive_.Collect(range, hits);
+  if (productsByValue_) middleProduct_.Collect(range, hits);
   std::vector<CompiledHit> found;
   for (std::uint32_t signCode = first; signCode < first + codesPerRange_; ++signCode) {
     CollectRest(signCode, found, hits);

@@ -6,6 +6,7 @@
 #include "search/run_settings.hpp"
 #include "search/split/additive_family.hpp"
 #include "search/split/hit_key.hpp"
+#include "search/split/middle_product_family.hpp"
 #include "search/split/row_shape.hpp"
 
 #include <cstdint>
@@ -38,6 +39,7 @@ class SplitEngine {
   RangeOutcome Range(std::uint32_t range) const;
 
  private:
+  bool ToCompiledPass(const Shape& shape) const;
   // The hits of the placements that no family takes, by the compiled pass.
   void CollectRest(std::uint32_t signCode, std::vector<CompiledHit>& found,
                    std::vector<HitKey>& hits) const;
@@ -48,6 +50,8 @@ class SplitEngine {
   int gaps_ = 0;
   int fixedSigns_ = 0;
   AdditiveFamily additive_;
+  MiddleProductFamily middleProduct_;
+  bool productsByValue_ = false;  // else the compiled pass takes the middle products
   std::uint32_t rangeCount_ = 1;
   std::uint32_t codesPerRange_ = 1;
   PassOutcome counts_;  // the counters of every pass; no hits

@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: MIT
+#include "search/split/middle_product_family.hpp"
+
+#include <algorithm>
+#include <tuple>
+
+namespace morvane {
+namespace {
+
+constexpr std::uint8_t kAnySign = 0b1111;
+constexpr std::uint8_t kPlusOrMinus = 0b0011;
+constexpr std::uint8_t kTimesOrOver = 0b1100;
+
+// Gaps first..last as bits; none when last < first.
+std::uint32_t GapsFrom(int first, int last) {
+  if (last < first) return 0;
+  return ((2u << last) - 1) & ~((1u << first) - 1);
+}
+
+// The exact check of a candidate hit: c + x · y == n.
+bool SumsTo(const Fraction& c, const Fraction& x, const Fraction& y, std::int64_t n) {
+  const Fraction sum = Reduced(Plus(c, Times(x, y)));
+  return sum.den == 1 && sum.num == n;
+}
+
+// n - c as a double within a relative 2^-51 or so, for c = floor + rem / den.
+double Difference(std::int64_t n, const SplitValue& c) {
+  const Int128 whole = Int128{n} - c.floor;
+  if (c.rem == 0) return static_cast<double>(whole);
+  Int128 num = 0;
+  if (!__builtin_mul_overflow(whole, static_cast<Int128>(c.den), &num) &&
+      !__builtin_sub_overflow(num, static_cast<Int128>(c.rem), &num)) {
+    return static_cast<double>(num) / static_cast<double>(c.den);
+  }
+  // |whole| is then far above 1: no cancellation.
+  return static_cast<double>(whole) - static_cast<double>(c.rem) / static_cast<double>(c.den);
+}
+
+}  // namespace
+
+MiddleProductFamily::MiddleProductFamily(const RowShape& row, int fixedSigns)
+    : row_(row), fixedSigns_(fixedSigns) {
+  if (row.middleWidth() == 0) return;
+  const int numbers = row.numbers();
+  lowest_ = row.gaps();
+  for (int r = 0; r < row.middleWidth(); ++r) {
+    lowest_ = std::min(lowest_, row.MiddleGap(r));
+    highest_ = std::max(highest_, row.MiddleGap(r));
+  }
+  const auto reduced = [](std::vector<Reduced>& into) {
+    return [&into](const Part& part) {
+      into.push_back({morvane::Reduced(part.value), part.order, part.pairs});
+    };
+  };
+
+  rightEnds_.resize(static_cast<std::size_t>(numbers));
+  for (int j = highest_ + 1; j < numbers; ++j) {
+    if (j == numbers - 1) {
+      rightEnds_[j].push_back({});
+      continue;
+    }
+    SegmentSpec end;
+    end.first = j + 1;
+    end.last = numbers - 1;
+    end.signs.fill(kAnySign);
+    end.signs[j] = kPlusOrMinus;
+    WalkSegment(row, end, reduced(rightEnds_[j]));
+  }
+
+  factors_.resize(static_cast<std::size_t>(row.middleWidth()));
+  for (int r = 0; r < row.middleWidth(); ++r) {
+    const int m = row.MiddleGap(r);
+    factors_[r].resize(static_cast<std::size_t>(numbers));
+    for (int j = highest_ + 1; j < numbers; ++j) {
+      SegmentSpec factor;
+      factor.first = m + 1;
+      factor.last = j;
+      factor.signs.fill(kAnySign);
+      factor.signs[m] = kTimesOrOver;
+      factor.continuesTerm = true;
+      factor.noCut = GapsFrom(m + 1, j - 1);
+      factor.grouped = row.GapsBefore(m) & factor.noCut;
+      ValueStore& store = factors_[r][j];
+      WalkSegment(row, factor, [&store](const Part& part) {
+        store.Add(part.pairs, morvane::Reduced(part.value), part.order);
+      });
+      store.Seal();
+    }
+  }
+}
+
+void MiddleProductFamily::Collect(std::uint32_t range, std::vector<HitKey>& hits) const {
+  const HitKeyLayout& layout = row_.layout();
+  const ValueRange& window = row_.window();
+  if (window.empty() || row_.middleWidth() == 0) return;
+  const int numbers = row_.numbers();
+  const auto digitOf = [&](int gap) {
+    return static_cast<unsigned>(range >> (2 * (fixedSigns_ - 1 - gap)) & 3);
+  };
+  // The signs a range fixes, on top of those allowed.
+  const auto fix = [&](SegmentSpec& spec) {
+    for (int g = std::max(0, spec.first - 1); g < fixedSigns_ && g < spec.last; ++g) {
+      spec.signs[g] &= static_cast<std::uint8_t>(1u << digitOf(g));
+    }
+  };
+
+  // Classes of equal A + B, for each start i and end j of the middle term.
+  struct Class {
+    Fraction value;
+    SplitValue split;
+    int pairs = 0;
+    std::uint32_t begin = 0, end = 0;  // of its orders
+  };
+  struct Classes {
+    std::vector<Class> classes;
+    std::vector<std::uint64_t> orders;
+  };
+  std::vector<std::vector<Classes>> ends(static_cast<std::size_t>(lowest_ + 1),
+                                         std::vector<Classes>(static_cast<std::size_t>(numbers)));
+  for (int i = 0; i <= lowest_; ++i) {
+    std::vector<Reduced> left;
+    if (i == 0) {
+      left.push_back({});
+    } else {
+      SegmentSpec start;
+      start.first = 0;
+      start.last = i - 1;
+      start.signs.fill(kAnySign);
+      fix(start);
+      WalkSegment(row_, start, [&left](const Part& part) {
+        left.push_back({morvane::Reduced(part.value), part.order, part.pairs});
+      });
+    }
+    for (int j = highest_ + 1; j < numbers; ++j) {
+      struct Member {
+        Fraction value;
+        int pairs;
+        std::uint64_t order;
+      };
+      std::vector<Member> members;
+      for (const Reduced& a : left) {
+        for (const Reduced& b : rightEnds_[j]) {
+          if (a.pairs + b.pairs > 3) continue;
+          members.push_back(
+              {morvane::Reduced(Plus(a.value, b.value)), a.pairs + b.pairs, a.order | b.order});
+        }
+      }
+      std::sort(members.begin(), members.end(), [](const Member& x, const Member& y) {
+        return std::tie(x.pairs, x.value.num, x.value.den) <
+               std::tie(y.pairs, y.value.num, y.value.den);
+      });
+      Classes& out = ends[i][j];
+      for (std::size_t k = 0; k < members.size(); ++k) {
+        const Member& m = members[k];
+        if (k == 0 || m.pairs != members[k - 1].pairs || m.value.num != members[k - 1].value.num ||
+            m.value.den != members[k - 1].value.den) {
+          const auto at = static_cast<std::uint32_t>(out.orders.size());
+          out.classes.push_back({m.value, Split(m.value), m.pairs, at, at});
+        }
+        out.orders.push_back(m.order);
+        out.classes.back().end = static_cast<std::uint32_t>(out.orders.size());
+      }
+    }
+  }
+
+  for (int r = 0; r < row_.middleWidth(); ++r) {
+    const int m = row_.MiddleGap(r);
+    for (int i = 0; i <= lowest_ && i <= m; ++i) {
+      SegmentSpec head;
+      head.first = i;
+      head.last = m;
+      head.signs.fill(kAnySign);
+      if (i > 0) head.signs[i - 1] = kPlusOrMinus;
+      fix(head);
+      if (i > 0 && head.signs[i - 1] == 0) continue;
+      head.noCut = GapsFrom(i, m - 1);
+      head.grouped = row_.GapsBefore(m) & head.noCut;
+      WalkSegment(row_, head, [&](const Part& part) {
+        const Fraction x = morvane::Reduced(part.value);
+        const double approx = ToDouble(x);
+        for (int j = highest_ + 1; j < numbers; ++j) {
+          const ValueStore& factors = factors_[r][j];
+          const Classes& classes = ends[i][j];
+          for (const Class& c : classes.classes) {
+            const int pairsBefore = c.pairs + part.pairs;
+            if (pairsBefore > 3) continue;
+            for (std::int64_t n = window.low;; ++n) {
+              const auto found = [&](const ValueStore::Entry& y, int pairs) {
+                if (!SumsTo(c.value, x, y.value, n)) return;
+                const std::uint64_t order = part.order | y.order | layout.Section(pairs);
+                for (std::uint32_t k = c.begin; k < c.end; ++k) {
+                  hits.push_back({order | classes.orders[k], n});
+                }
+              };
+              const double rest = Difference(n, c.split);
+              for (int pairs = pairsBefore; pairs <= 3; ++pairs) {
+                if (!row_.Section(pairs)) continue;
+                const int yPairs = pairs - pairsBefore;
+                if (x.num == 0) {
+                  if (rest == 0) {
+                    factors.ForAll(yPairs, [&](const ValueStore::Entry& y) { found(y, pairs); });
+                  }
+                } else {
+                  factors.FindNear(yPairs, rest / approx,
+                                   [&](const ValueStore::Entry& y) { found(y, pairs); });
+                }
+              }
+              if (n == window.high) break;
+            }
+          }
+        }
+      });
+    }
+  }
+}
+
+}  // namespace morvane

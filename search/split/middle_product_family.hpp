@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "search/split/hit_key.hpp"
+#include "search/split/row_shape.hpp"
+#include "search/split/segment_walk.hpp"
+#include "search/split/value_store.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace morvane {
+
+// The arrangements without a + or - outside the groups in any middle gap,
+// but with a * or / there: one term spans the middle, A ± X op Y ± B. Cut at
+// that * or / nearest the middle, the term is X · Y, X its atoms up to the
+// cut (with the term's sign), Y the factor the rest brings. The ends A and B
+// lie outside the middle and take few values: a range groups them into
+// classes of equal A + B, and for each class, each whole number n of the
+// window and each X, looks up Y = (n - A - B) / X by exact value among the
+// Ys, which every range shares.
+class MiddleProductFamily {
+ public:
+  // fixedSigns must not pass the lowest middle gap.
+  MiddleProductFamily(const RowShape& row, int fixedSigns);
+
+  void Collect(std::uint32_t range, std::vector<HitKey>& hits) const;
+
+ private:
+  struct Reduced {
+    Fraction value;  // in lowest terms
+    std::uint64_t order = 0;
+    int pairs = 0;
+  };
+
+  const RowShape& row_;
+  int fixedSigns_;
+  int lowest_ = 0;   // the lowest middle gap: a term across the middle starts at or before it
+  int highest_ = 0;  // the highest: the term ends after it
+  // The right ends B, by the term's last number j (from highest_ + 1).
+  std::vector<std::vector<Reduced>> rightEnds_;
+  // The Ys by cut (in the middle's order) and by the term's last number.
+  std::vector<std::vector<ValueStore>> factors_;
+};
+
+}  // namespace morvane

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#include "search/split/value_store.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+#include <tuple>
+
+namespace morvane {
+
+void ValueStore::Add(int pairs, const Fraction& reduced, std::uint64_t order) {
+  pending_.push_back({pairs, Bits(ToDouble(reduced)) >> kDroppedBits, {reduced, order}});
+}
+
+void ValueStore::Seal() {
+  std::sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
+    return std::tie(a.pairs, a.key) < std::tie(b.pairs, b.key);
+  });
+  if (pending_.size() >= (std::size_t{1} << 32) - 1) throw std::length_error("too many parts");
+  entries_.clear();
+  entries_.reserve(pending_.size());
+  std::size_t bucketCount = 0;
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    entries_.push_back(pending_[i].entry);
+    if (i == 0 || pending_[i].pairs != pending_[i - 1].pairs ||
+        pending_[i].key != pending_[i - 1].key) {
+      ++bucketCount;
+    }
+  }
+  groups_.fill(0);
+  for (const Pending& p : pending_) ++groups_[p.pairs + 1];
+  for (int p = 1; p <= 4; ++p) groups_[p] += groups_[p - 1];
+
+  slots_.assign(std::bit_ceil(2 * bucketCount + 1), Bucket{});
+  slotMask_ = slots_.size() - 1;
+  for (std::size_t i = 0; i < pending_.size();) {
+    std::size_t j = i;
+    while (j < pending_.size() && pending_[j].pairs == pending_[i].pairs &&
+           pending_[j].key == pending_[i].key) {
+      ++j;
+    }
+    std::size_t slot = Hash(pending_[i].pairs, pending_[i].key) & slotMask_;
+    while (slots_[slot].end != 0) slot = (slot + 1) & slotMask_;
+    slots_[slot] = {pending_[i].key, pending_[i].pairs, static_cast<std::uint32_t>(i),
+                    static_cast<std::uint32_t>(j)};
+    i = j;
+  }
+  pending_ = {};
+}
+
+}  // namespace morvane
