@@ -4,9 +4,6 @@
 namespace morvane {
 namespace {
 
-constexpr std::uint8_t kAnySign = 0b1111;
-constexpr std::uint8_t kPlusOrMinus = 0b0011;
-
 std::uint32_t GapsBelow(int gap) { return (1u << gap) - 1; }
 
 }  // namespace
@@ -35,7 +32,7 @@ AdditiveFamily::AdditiveFamily(const RowShape& row, int fixedSigns)
     suffix.noCut = before & ~GapsBelow(c + 1);
     WalkSegment(row, suffix, [&cut](const Part& part) {
       cut.suffixes.Add((part.order & cut.rangeSigns) | static_cast<std::uint64_t>(part.pairs),
-                       Split(part.value), part.order);
+                       Split(part.Value()), part.order);
     });
     cut.suffixes.Seal();
   }
@@ -44,19 +41,15 @@ AdditiveFamily::AdditiveFamily(const RowShape& row, int fixedSigns)
 void AdditiveFamily::Collect(std::uint32_t range, std::vector<HitKey>& hits) const {
   const HitKeyLayout& layout = row_.layout();
   const std::uint64_t rangeOrder = layout.SignCode(range << (2 * (row_.gaps() - fixedSigns_)));
-  const auto digitOf = [&](int gap) {
-    return static_cast<unsigned>(range >> (2 * (fixedSigns_ - 1 - gap)) & 3);
-  };
+  const RangeSigns signs(fixedSigns_, range);
   const ValueRange& window = row_.window();
   for (const Cut& cut : cuts_) {
-    if (cut.gap < fixedSigns_ && digitOf(cut.gap) >= 2) continue;  // no + or - there
+    if (signs.Fixes(cut.gap) && signs.Digit(cut.gap) >= 2) continue;  // no + or - there
     SegmentSpec prefix = cut.prefix;
-    for (int g = 0; g < fixedSigns_ && g < cut.gap; ++g) {
-      prefix.signs[g] = static_cast<std::uint8_t>(1u << digitOf(g));
-    }
+    signs.Fix(prefix);
     const std::uint64_t suffixSigns = rangeOrder & cut.rangeSigns;
     WalkSegment(row_, prefix, [&](const Part& part) {
-      const SplitValue left = Split(part.value);
+      const SplitValue left = Split(part.Value());
       const UInt128 rem = left.rem == 0 ? 0 : left.den - left.rem;
       const Int128 carry = left.rem == 0 ? 0 : 1;
       const Int128 low = Int128{window.low} - left.floor - carry;

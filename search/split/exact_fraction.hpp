@@ -95,6 +95,22 @@ inline std::optional<Fraction> Quotient(const Fraction& a, const Fraction& b) {
   return Fraction{num, den};
 }
 
+// a - b in lowest terms, for a and b in lowest terms; nothing when it does
+// not fit 128 bits.
+inline std::optional<Fraction> Difference(const Fraction& a, const Fraction& b) {
+  const auto g = static_cast<Int128>(Gcd(static_cast<UInt128>(a.den), static_cast<UInt128>(b.den)));
+  Int128 left = 0;
+  Int128 right = 0;
+  Int128 num = 0;
+  Int128 den = 0;
+  if (__builtin_mul_overflow(a.num, b.den / g, &left) ||
+      __builtin_mul_overflow(b.num, a.den / g, &right) ||
+      __builtin_sub_overflow(left, right, &num) || __builtin_mul_overflow(a.den / g, b.den, &den)) {
+    return std::nullopt;
+  }
+  return Reduced({num, den});
+}
+
 inline double ToDouble(const Fraction& f) {
   return static_cast<double>(f.num) / static_cast<double>(f.den);
 }

@@ -7,16 +7,6 @@
 namespace morvane {
 namespace {
 
-constexpr std::uint8_t kAnySign = 0b1111;
-constexpr std::uint8_t kPlusOrMinus = 0b0011;
-constexpr std::uint8_t kTimesOrOver = 0b1100;
-
-// Gaps first..last as bits; none when last < first.
-std::uint32_t GapsFrom(int first, int last) {
-  if (last < first) return 0;
-  return ((2u << last) - 1) & ~((1u << first) - 1);
-}
-
 // The exact check of a candidate hit: c + x · y == n.
 bool SumsTo(const Fraction& c, const Fraction& x, const Fraction& y, std::int64_t n) {
   const Fraction sum = Reduced(Plus(c, Times(x, y)));
@@ -42,14 +32,11 @@ MiddleProductFamily::MiddleProductFamily(const RowShape& row, int fixedSigns)
     : row_(row), fixedSigns_(fixedSigns) {
   if (row.middleWidth() == 0) return;
   const int numbers = row.numbers();
-  lowest_ = row.gaps();
-  for (int r = 0; r < row.middleWidth(); ++r) {
-    lowest_ = std::min(lowest_, row.MiddleGap(r));
-    highest_ = std::max(highest_, row.MiddleGap(r));
-  }
+  lowest_ = row.LowestMiddleGap();
+  highest_ = row.HighestMiddleGap();
   const auto reduced = [](std::vector<Reduced>& into) {
     return [&into](const Part& part) {
-      into.push_back({morvane::Reduced(part.value), part.order, part.pairs});
+      into.push_back({morvane::Reduced(part.Value()), part.order, part.pairs});
     };
   };
 
@@ -82,7 +69,7 @@ MiddleProductFamily::MiddleProductFamily(const RowShape& row, int fixedSigns)
       factor.grouped = row.GapsBefore(m) & factor.noCut;
       ValueStore& store = factors_[r][j];
       WalkSegment(row, factor, [&store](const Part& part) {
-        store.Add(part.pairs, morvane::Reduced(part.value), part.order);
+        store.Add(part.pairs, morvane::Reduced(part.factor), part.order);
       });
       store.Seal();
     }
@@ -94,15 +81,7 @@ void MiddleProductFamily::Collect(std::uint32_t range, std::vector<HitKey>& hits
   const ValueRange& window = row_.window();
   if (window.empty() || row_.middleWidth() == 0) return;
   const int numbers = row_.numbers();
-  const auto digitOf = [&](int gap) {
-    return static_cast<unsigned>(range >> (2 * (fixedSigns_ - 1 - gap)) & 3);
-  };
-  // The signs a range fixes, on top of those allowed.
-  const auto fix = [&](SegmentSpec& spec) {
-    for (int g = std::max(0, spec.first - 1); g < fixedSigns_ && g < spec.last; ++g) {
-      spec.signs[g] &= static_cast<std::uint8_t>(1u << digitOf(g));
-    }
-  };
+  const RangeSigns signs(fixedSigns_, range);
 
   // Classes of equal A + B, for each start i and end j of the middle term.
   struct Class {
@@ -126,9 +105,9 @@ void MiddleProductFamily::Collect(std::uint32_t range, std::vector<HitKey>& hits
       start.first = 0;
       start.last = i - 1;
       start.signs.fill(kAnySign);
-      fix(start);
+      signs.Fix(start);
       WalkSegment(row_, start, [&left](const Part& part) {
-        left.push_back({morvane::Reduced(part.value), part.order, part.pairs});
+        left.push_back({morvane::Reduced(part.Value()), part.order, part.pairs});
       });
     }
     for (int j = highest_ + 1; j < numbers; ++j) {
@@ -171,12 +150,12 @@ void MiddleProductFamily::Collect(std::uint32_t range, std::vector<HitKey>& hits
       head.last = m;
       head.signs.fill(kAnySign);
       if (i > 0) head.signs[i - 1] = kPlusOrMinus;
-      fix(head);
+      signs.Fix(head);
       if (i > 0 && head.signs[i - 1] == 0) continue;
       head.noCut = GapsFrom(i, m - 1);
       head.grouped = row_.GapsBefore(m) & head.noCut;
       WalkSegment(row_, head, [&](const Part& part) {
-        const Fraction x = morvane::Reduced(part.value);
+        const Fraction x = morvane::Reduced(part.Value());
         const double approx = ToDouble(x);
         for (int j = highest_ + 1; j < numbers; ++j) {
           const ValueStore& factors = factors_[r][j];

@@ -34,9 +34,12 @@ RowShape::RowShape(const RunSettings& run, int middleWidth)
   std::stable_sort(order.begin(), order.begin() + gaps(),
                    [&](int a, int b) { return distance(a) < distance(b); });
   rank_.fill(middleWidth_);
+  lowestMiddle_ = gaps();
   for (int r = 0; r < middleWidth_; ++r) {
     middle_[r] = order[r];
     rank_[order[r]] = r;
+    lowestMiddle_ = std::min(lowestMiddle_, order[r]);
+    highestMiddle_ = std::max(highestMiddle_, order[r]);
   }
 
   sections_ = {run.plainPass || run.factorialOnlyPass, run.options.onePair, run.options.twoPairs,
@@ -65,6 +68,10 @@ Shape RowShape::ShapeOf(std::uint32_t plusMinus, const Placement& placement) con
   // Else one term spans the middle: a * or / outside the groups cuts it.
   for (int r = 0; r < middleWidth_; ++r) {
     if ((grouped >> middle_[r] & 1) == 0) return {Family::MiddleProduct, middle_[r]};
+  }
+  // Else one group holds every middle gap: a + or - there cuts it.
+  for (int r = 0; r < middleWidth_; ++r) {
+    if ((plusMinus >> middle_[r] & 1) != 0) return {Family::MiddleGroup, middle_[r]};
   }
   return {};
 }

@@ -14,7 +14,7 @@ namespace morvane {
 
 // The families into which the split engine sorts arrangements by their
 // shape around the middle of the row; Rest goes to the compiled pass.
-enum class Family : std::uint8_t { Additive, MiddleProduct, Rest };
+enum class Family : std::uint8_t { Additive, MiddleProduct, MiddleGroup, Rest };
 
 struct Shape {
   Family family = Family::Rest;
@@ -44,6 +44,10 @@ class RowShape {
   int Rank(int gap) const { return rank_[gap]; }
   // The middle gaps tried before `gap`, as bits.
   std::uint32_t GapsBefore(int gap) const;
+  // The lowest and highest middle gaps: a term or group that holds every
+  // middle gap starts at or before the first and ends after the second.
+  int LowestMiddleGap() const { return lowestMiddle_; }
+  int HighestMiddleGap() const { return highestMiddle_; }
 
   // Whether a candidate with that many pairs belongs to the run.
   bool Section(int pairs) const { return sections_[pairs]; }
@@ -61,6 +65,8 @@ class RowShape {
   int middleWidth_ = 0;
   std::array<int, kMaxRowNumbers> middle_{};
   std::array<int, kMaxRowNumbers> rank_{};
+  int lowestMiddle_ = 0;
+  int highestMiddle_ = 0;
   std::array<bool, 4> sections_{};
   ValueRange window_;
 };

@@ -15,7 +15,7 @@ namespace {
 constexpr int kFreeSignsPerRange = 6;
 
 // Gaps near the middle where the families cut arrangements.
-constexpr int kMiddleWidth = 3;
+constexpr int kMiddleWidth = 4;
 
 // Looking up the factor that completes a product costs a look-up for each
 // whole number of the window: past this many, the compiled pass is cheaper.
@@ -49,7 +49,8 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
       gaps_(run.signSlotCount),
       fixedSigns_(FixedSigns(options, row_)),
       additive_(row_, fixedSigns_),
-      middleProduct_(row_, fixedSigns_) {
+      middleProduct_(row_, fixedSigns_),
+      middleGroup_(row_, fixedSigns_) {
   const ValueRange& window = row_.window();
   productsByValue_ = !window.empty() && static_cast<std::uint64_t>(window.high) -
                                                 static_cast<std::uint64_t>(window.low) <
@@ -89,8 +90,7 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
 }
 
 bool SplitEngine::ToCompiledPass(const Shape& shape) const {
-  return shape.family == Family::Rest ||
-         (shape.family == Family::MiddleProduct && !productsByValue_);
+  return shape.family == Family::Rest || (shape.family != Family::Additive && !productsByValue_);
 }
 
 void SplitEngine::CollectRest(std::uint32_t signCode, std::vector<CompiledHit>& found,
@@ -112,7 +112,10 @@ RangeOutcome SplitEngine::Range(std::uint32_t range) const {
   const std::uint32_t first = range * codesPerRange_;
   std::vector<HitKey> hits;
   additive_.Collect(range, hits);
-  if (productsByValue_) middleProduct_.Collect(range, hits);
+  if (productsByValue_) {
+    middleProduct_.Collect(range, hits);
+    middleGroup_.Collect(range, hits);
+  }
   std::vector<CompiledHit> found;
   for (std::uint32_t signCode = first; signCode < first + codesPerRange_; ++signCode) {
     CollectRest(signCode, found, hits);

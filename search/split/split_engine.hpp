@@ -6,6 +6,7 @@
 #include "search/run_settings.hpp"
 #include "search/split/additive_family.hpp"
 #include "search/split/hit_key.hpp"
+#include "search/split/middle_group_family.hpp"
 #include "search/split/middle_product_family.hpp"
 #include "search/split/row_shape.hpp"
 
@@ -51,7 +52,9 @@ class SplitEngine {
   int fixedSigns_ = 0;
   AdditiveFamily additive_;
   MiddleProductFamily middleProduct_;
-  bool productsByValue_ = false;  // else the compiled pass takes the middle products
+  MiddleGroupFamily middleGroup_;
+  // Else the compiled pass takes the middle products and groups.
+  bool productsByValue_ = false;
   std::uint32_t rangeCount_ = 1;
   std::uint32_t codesPerRange_ = 1;
   PassOutcome counts_;  // the counters of every pass; no hits
