@@ -28,11 +28,18 @@ RowShape::RowShape(const RunSettings& run, int middleWidth)
   if (bits > 125) throw std::out_of_range("row too long for 128-bit parts");
 
   middleWidth_ = std::clamp(middleWidth, 0, gaps());
+  // The middle takes, of two gaps equally near, the right one: a cut there
+  // leaves the shorter part on the right, where the parts that every range
+  // shares are kept. Cuts are tried nearest first, of two the left one.
   std::array<int, kMaxRowNumbers> order{};
   for (int g = 0; g < gaps(); ++g) order[g] = g;
   const auto distance = [this](int g) { return std::abs(2 * g - (gaps() - 1)); };
-  std::stable_sort(order.begin(), order.begin() + gaps(),
-                   [&](int a, int b) { return distance(a) < distance(b); });
+  std::sort(order.begin(), order.begin() + gaps(), [&](int a, int b) {
+    return distance(a) != distance(b) ? distance(a) < distance(b) : a > b;
+  });
+  std::sort(order.begin(), order.begin() + middleWidth_, [&](int a, int b) {
+    return distance(a) != distance(b) ? distance(a) < distance(b) : a < b;
+  });
   rank_.fill(middleWidth_);
   lowestMiddle_ = gaps();
   for (int r = 0; r < middleWidth_; ++r) {
