@@ -2,6 +2,7 @@
 #include "search/split/middle_group_family.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <tuple>
 
@@ -18,18 +19,22 @@ struct LeftEnd {
   int pairs = 0;
 };
 
-// Ends of equal A + B, K1 K2 and sign before the group.
+// The group's value that makes a class reach a whole number n: none, any
+// (the class's factor is zero), or about `approx`.
+struct GroupTarget {
+  enum Kind { kNone, kEvery, kValue } kind = kNone;
+  double approx = 0;
+};
+
+// Ends of equal A + B, K1 K2 and sign before the group, with the group's
+// target for each whole number of the window.
 struct Class {
   Fraction ends;    // A + B
   Fraction factor;  // K1 K2
   bool divides = false;
   int pairs = 0;
   std::uint32_t begin = 0, end = 0;  // of its orders
-};
-
-struct Classes {
-  std::vector<Class> classes;
-  std::vector<std::uint64_t> orders;
+  std::vector<GroupTarget> targets;
 };
 
 // The exact check of a candidate hit.
@@ -41,27 +46,43 @@ bool Reaches(const Class& c, const Fraction& left, const Fraction& right, std::i
   return sum.den == 1 && sum.num == n;
 }
 
-// The group's value that makes the class reach n: nothing for none, every
-// value when the class's factor is zero; unknown when it does not fit.
-struct GroupTarget {
-  enum Kind { kNone, kEvery, kValue, kUnknown } kind = kNone;
-  Fraction value;
-};
-
-GroupTarget TargetOf(const Class& c, std::int64_t n) {
-  const std::optional<Fraction> gap = Difference({n, 1}, c.ends);  // n - A - B
-  if (!gap) return {GroupTarget::kUnknown, {}};
-  if (c.factor.num == 0) return {gap->num == 0 ? GroupTarget::kEvery : GroupTarget::kNone, {}};
-  if (c.divides) {  // K / G = gap
-    if (gap->num == 0) return {};
-    const std::optional<Fraction> g = Quotient(c.factor, *gap);
-    return g ? GroupTarget{GroupTarget::kValue, *g} : GroupTarget{GroupTarget::kUnknown, {}};
+// n - A - B as a double within a relative 2^-51 or so.
+double Gap(std::int64_t n, const SplitValue& ends) {
+  const Int128 whole = Int128{n} - ends.floor;
+  if (ends.rem == 0) return static_cast<double>(whole);
+  Int128 num = 0;
+  if (!__builtin_mul_overflow(whole, static_cast<Int128>(ends.den), &num) &&
+      !__builtin_sub_overflow(num, static_cast<Int128>(ends.rem), &num)) {
+    return static_cast<double>(num) / static_cast<double>(ends.den);
   }
-  const std::optional<Fraction> g = Quotient(*gap, c.factor);
-  return g ? GroupTarget{GroupTarget::kValue, *g} : GroupTarget{GroupTarget::kUnknown, {}};
+  return static_cast<double>(whole) - static_cast<double>(ends.rem) / static_cast<double>(ends.den);
+}
+
+GroupTarget TargetOf(const Class& c, const SplitValue& ends, std::int64_t n) {
+  const double gap = Gap(n, ends);  // exactly 0 when n = A + B
+  if (c.factor.num == 0) return {gap == 0 ? GroupTarget::kEvery : GroupTarget::kNone, 0};
+  const double factor = ToDouble(c.factor);
+  if (c.divides) {  // K / G = gap
+    if (gap == 0) return {};
+    return {GroupTarget::kValue, factor / gap};
+  }
+  return {GroupTarget::kValue, gap / factor};
+}
+
+// The exact value of the group that makes the class reach n; nothing when
+// it does not fit 128 bits.
+std::optional<Fraction> ExactGroup(const Class& c, std::int64_t n) {
+  const std::optional<Fraction> gap = Difference({n, 1}, c.ends);
+  if (!gap) return std::nullopt;
+  return c.divides ? Quotient(c.factor, *gap) : Quotient(*gap, c.factor);
 }
 
 }  // namespace
+
+struct MiddleGroupFamily::Classes {
+  std::vector<Class> classes;
+  std::vector<std::uint64_t> orders;
+};
 
 MiddleGroupFamily::MiddleGroupFamily(const RowShape& row, int fixedSigns)
     : row_(row), fixedSigns_(fixedSigns) {
@@ -101,7 +122,7 @@ MiddleGroupFamily::MiddleGroupFamily(const RowShape& row, int fixedSigns)
       half.mostPairs = 0;
       ValueStore& store = halves_[r][l];
       WalkSegment(row, half,
-                  [&store](const Part& part) { store.Add(0, Reduced(part.Value()), part.order); });
+                  [&store](const Part& part) { store.Add(0, part.Value(), part.order); });
       store.Seal();
     }
   }
@@ -153,8 +174,13 @@ void MiddleGroupFamily::Collect(std::uint32_t range, std::vector<HitKey>& hits) 
       for (const LeftEnd& a : left) {
         for (const RightEnd& b : rightEnds_[l]) {
           if (a.pairs + b.pairs > 2) continue;
-          Class key{Reduced(Plus(a.rest, b.rest)), Reduced(Times(a.factor, b.factor)), a.divides,
-                    a.pairs + b.pairs};
+          Class key{Reduced(Plus(a.rest, b.rest)),
+                    Reduced(Times(a.factor, b.factor)),
+                    a.divides,
+                    a.pairs + b.pairs,
+                    0,
+                    0,
+                    {}};
           members.push_back({key, a.order | b.order});
         }
       }
@@ -167,7 +193,13 @@ void MiddleGroupFamily::Collect(std::uint32_t range, std::vector<HitKey>& hits) 
       for (std::size_t k = 0; k < members.size(); ++k) {
         if (k == 0 || tied(members[k].key) != tied(members[k - 1].key)) {
           out.classes.push_back(members[k].key);
-          out.classes.back().begin = static_cast<std::uint32_t>(out.orders.size());
+          Class& added = out.classes.back();
+          added.begin = static_cast<std::uint32_t>(out.orders.size());
+          const SplitValue split = Split(added.ends);
+          for (std::int64_t n = window.low;; ++n) {
+            added.targets.push_back(TargetOf(added, split, n));
+            if (n == window.high) break;
+          }
         }
         out.orders.push_back(members[k].order);
         out.classes.back().end = static_cast<std::uint32_t>(out.orders.size());
@@ -186,36 +218,78 @@ void MiddleGroupFamily::Collect(std::uint32_t range, std::vector<HitKey>& hits) 
       half.noCut = row_.GapsBefore(c) & GapsFrom(f, c - 1);
       half.mostPairs = 0;
       signs.Fix(half);
+      std::vector<ValueStore::Entry> lefts;
       WalkSegment(row_, half, [&](const Part& part) {
-        const Fraction left = Reduced(part.Value());
-        const std::uint64_t leftOrder = part.order & ~layout.Unbracketed(f);
-        for (int l = highest_ + 1; l < numbers; ++l) {
-          const ValueStore& halves = halves_[r][l];
-          const Classes& classes = ends[f][l];
-          for (const Class& cls : classes.classes) {
-            if (!row_.Section(cls.pairs + 1)) continue;
-            const std::uint64_t order = leftOrder | layout.Section(cls.pairs + 1);
-            for (std::int64_t n = window.low;; ++n) {
-              const auto found = [&](const ValueStore::Entry& right) {
-                if (!Reaches(cls, left, right.value, n)) return;
-                const std::uint64_t both = order | (right.order & ~layout.Unbracketed(l));
-                for (std::uint32_t k = cls.begin; k < cls.end; ++k) {
-                  hits.push_back({both | classes.orders[k], n});
-                }
-              };
-              const GroupTarget target = TargetOf(cls, n);
-              std::optional<Fraction> right;
-              if (target.kind == GroupTarget::kValue) right = Difference(target.value, left);
-              if (right) {
-                halves.FindNear(0, ToDouble(*right), found);
-              } else if (target.kind != GroupTarget::kNone) {
-                halves.ForAll(0, found);  // every right half, or those that may
-              }
-              if (n == window.high) break;
-            }
+        lefts.push_back({part.Value(), part.order & ~layout.Unbracketed(f)});
+      });
+      ValueStore leftStore;  // filled when the left halves are the side looked up
+      for (int l = highest_ + 1; l < numbers; ++l) {
+        const ValueStore& halves = halves_[r][l];
+        const Classes& classes = ends[f][l];
+        const std::uint64_t rightEnd = ~layout.Unbracketed(l);
+        // The range's own left halves or every range's right halves: the
+        // shorter list is walked, the other looked up.
+        if (lefts.size() <= halves.size()) {
+          for (const ValueStore::Entry& left : lefts) {
+            Join(classes, left, halves, rightEnd, true, hits);
+          }
+        } else {
+          if (leftStore.size() == 0) {
+            for (const ValueStore::Entry& left : lefts) leftStore.Add(0, left.value, left.order);
+            leftStore.Seal();
+          }
+          halves.ForAll(0, [&](const ValueStore::Entry& right) {
+            Join(classes, {right.value, right.order & rightEnd}, leftStore, ~std::uint64_t{0},
+                 false, hits);
+          });
+        }
+      }
+    }
+  }
+}
+
+// For each class and whole number n, the halves in `other` that complete
+// `half` to the group the class needs; otherMask clears the bracket bit of
+// the other half's end.
+void MiddleGroupFamily::Join(const Classes& classes, const ValueStore::Entry& half,
+                             const ValueStore& other, std::uint64_t otherMask, bool halfIsLeft,
+                             std::vector<HitKey>& hits) const {
+  const HitKeyLayout& layout = row_.layout();
+  const ValueRange& window = row_.window();
+  const double approx = ToDouble(half.value);
+  for (const Class& cls : classes.classes) {
+    if (!row_.Section(cls.pairs + 1)) continue;
+    const std::uint64_t order = half.order | layout.Section(cls.pairs + 1);
+    for (std::int64_t n = window.low;; ++n) {
+      const auto found = [&](const ValueStore::Entry& entry) {
+        const bool reaches = halfIsLeft ? Reaches(cls, half.value, entry.value, n)
+                                        : Reaches(cls, entry.value, half.value, n);
+        if (!reaches) return;
+        const std::uint64_t both = order | (entry.order & otherMask);
+        for (std::uint32_t k = cls.begin; k < cls.end; ++k) {
+          hits.push_back({both | classes.orders[k], n});
+        }
+      };
+      const GroupTarget& target = cls.targets[static_cast<std::size_t>(n - window.low)];
+      if (target.kind == GroupTarget::kEvery) {
+        other.ForAll(0, found);
+      } else if (target.kind == GroupTarget::kValue) {
+        const double rest = target.approx - approx;
+        // Near cancellation the double loses the other half: work it out exactly.
+        if (std::fabs(rest) >= 0x1p-8 * (std::fabs(target.approx) + std::fabs(approx))) {
+          other.FindNear(0, rest, found);
+        } else {
+          const std::optional<Fraction> group = ExactGroup(cls, n);
+          const std::optional<Fraction> exact =
+              group ? Difference(*group, Reduced(half.value)) : std::nullopt;
+          if (exact) {
+            other.FindNear(0, ToDouble(*exact), found);
+          } else {
+            other.ForAll(0, found);
           }
         }
-      });
+      }
+      if (n == window.high) break;
     }
   }
 }

@@ -33,6 +33,10 @@ class MiddleGroupFamily {
     int pairs = 0;
   };
 
+  struct Classes;
+  void Join(const Classes& classes, const ValueStore::Entry& half, const ValueStore& other,
+            std::uint64_t otherMask, bool halfIsLeft, std::vector<HitKey>& hits) const;
+
   const RowShape& row_;
   int fixedSigns_;
   int lowest_ = 0;

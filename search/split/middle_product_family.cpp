@@ -68,32 +68,20 @@ MiddleProductFamily::MiddleProductFamily(const RowShape& row, int fixedSigns)
       factor.noCut = GapsFrom(m + 1, j - 1);
       factor.grouped = row.GapsBefore(m) & factor.noCut;
       ValueStore& store = factors_[r][j];
-      WalkSegment(row, factor, [&store](const Part& part) {
-        store.Add(part.pairs, morvane::Reduced(part.factor), part.order);
-      });
+      WalkSegment(row, factor,
+                  [&store](const Part& part) { store.Add(part.pairs, part.factor, part.order); });
       store.Seal();
     }
   }
 }
 
 void MiddleProductFamily::Collect(std::uint32_t range, std::vector<HitKey>& hits) const {
-  const HitKeyLayout& layout = row_.layout();
   const ValueRange& window = row_.window();
   if (window.empty() || row_.middleWidth() == 0) return;
   const int numbers = row_.numbers();
   const RangeSigns signs(fixedSigns_, range);
 
   // Classes of equal A + B, for each start i and end j of the middle term.
-  struct Class {
-    Fraction value;
-    SplitValue split;
-    int pairs = 0;
-    std::uint32_t begin = 0, end = 0;  // of its orders
-  };
-  struct Classes {
-    std::vector<Class> classes;
-    std::vector<std::uint64_t> orders;
-  };
   std::vector<std::vector<Classes>> ends(static_cast<std::size_t>(lowest_ + 1),
                                          std::vector<Classes>(static_cast<std::size_t>(numbers)));
   for (int i = 0; i <= lowest_; ++i) {
@@ -134,7 +122,11 @@ void MiddleProductFamily::Collect(std::uint32_t range, std::vector<HitKey>& hits
         if (k == 0 || m.pairs != members[k - 1].pairs || m.value.num != members[k - 1].value.num ||
             m.value.den != members[k - 1].value.den) {
           const auto at = static_cast<std::uint32_t>(out.orders.size());
-          out.classes.push_back({m.value, Split(m.value), m.pairs, at, at});
+          out.classes.push_back({m.value, m.pairs, at, at, {}});
+          for (std::int64_t n = window.low;; ++n) {
+            out.classes.back().rests.push_back(Difference(n, Split(m.value)));
+            if (n == window.high) break;
+          }
         }
         out.orders.push_back(m.order);
         out.classes.back().end = static_cast<std::uint32_t>(out.orders.size());
@@ -154,41 +146,63 @@ void MiddleProductFamily::Collect(std::uint32_t range, std::vector<HitKey>& hits
       if (i > 0 && head.signs[i - 1] == 0) continue;
       head.noCut = GapsFrom(i, m - 1);
       head.grouped = row_.GapsBefore(m) & head.noCut;
-      WalkSegment(row_, head, [&](const Part& part) {
-        const Fraction x = morvane::Reduced(part.Value());
-        const double approx = ToDouble(x);
-        for (int j = highest_ + 1; j < numbers; ++j) {
-          const ValueStore& factors = factors_[r][j];
-          const Classes& classes = ends[i][j];
-          for (const Class& c : classes.classes) {
-            const int pairsBefore = c.pairs + part.pairs;
-            if (pairsBefore > 3) continue;
-            for (std::int64_t n = window.low;; ++n) {
-              const auto found = [&](const ValueStore::Entry& y, int pairs) {
-                if (!SumsTo(c.value, x, y.value, n)) return;
-                const std::uint64_t order = part.order | y.order | layout.Section(pairs);
-                for (std::uint32_t k = c.begin; k < c.end; ++k) {
-                  hits.push_back({order | classes.orders[k], n});
-                }
-              };
-              const double rest = Difference(n, c.split);
-              for (int pairs = pairsBefore; pairs <= 3; ++pairs) {
-                if (!row_.Section(pairs)) continue;
-                const int yPairs = pairs - pairsBefore;
-                if (x.num == 0) {
-                  if (rest == 0) {
-                    factors.ForAll(yPairs, [&](const ValueStore::Entry& y) { found(y, pairs); });
-                  }
-                } else {
-                  factors.FindNear(yPairs, rest / approx,
-                                   [&](const ValueStore::Entry& y) { found(y, pairs); });
-                }
-              }
-              if (n == window.high) break;
-            }
-          }
-        }
+      std::vector<Unreduced> heads;
+      WalkSegment(row_, head, [&heads](const Part& part) {
+        heads.push_back({part.Value(), part.order, part.pairs});
       });
+      ValueStore headStore;  // filled when the heads are the side looked up
+      for (int j = highest_ + 1; j < numbers; ++j) {
+        const ValueStore& factors = factors_[r][j];
+        const Classes& classes = ends[i][j];
+        // One side is walked, the other looked up: the heads are the range's
+        // own, the factors every range's; the shorter list is walked.
+        if (heads.size() <= factors.size()) {
+          for (const Unreduced& x : heads) {
+            Join(classes, x.value, x.order, x.pairs, factors, hits);
+          }
+        } else {
+          if (headStore.size() == 0) {
+            for (const Unreduced& x : heads) headStore.Add(x.pairs, x.value, x.order);
+            headStore.Seal();
+          }
+          factors.ForEach([&](const ValueStore::Entry& y, int pairs) {
+            Join(classes, y.value, y.order, pairs, headStore, hits);
+          });
+        }
+      }
+    }
+  }
+}
+
+// For each class and whole number n, the parts of `other` whose value times
+// `value` makes the class reach n.
+void MiddleProductFamily::Join(const Classes& classes, const Fraction& value, std::uint64_t order,
+                               int pairs, const ValueStore& other,
+                               std::vector<HitKey>& hits) const {
+  const HitKeyLayout& layout = row_.layout();
+  const ValueRange& window = row_.window();
+  const double approx = ToDouble(value);
+  for (const Class& c : classes.classes) {
+    const int pairsBefore = c.pairs + pairs;
+    if (pairsBefore > 3) continue;
+    for (std::int64_t n = window.low;; ++n) {
+      const double rest = c.rests[static_cast<std::size_t>(n - window.low)];
+      for (int total = pairsBefore; total <= 3; ++total) {
+        if (!row_.Section(total)) continue;
+        const auto found = [&](const ValueStore::Entry& y) {
+          if (!SumsTo(c.value, value, y.value, n)) return;
+          const std::uint64_t both = order | y.order | layout.Section(total);
+          for (std::uint32_t k = c.begin; k < c.end; ++k) {
+            hits.push_back({both | classes.orders[k], n});
+          }
+        };
+        if (value.num == 0) {
+          if (rest == 0) other.ForAll(total - pairsBefore, found);
+        } else {
+          other.FindNear(total - pairsBefore, rest / approx, found);
+        }
+      }
+      if (n == window.high) break;
     }
   }
 }

@@ -32,6 +32,25 @@ class MiddleProductFamily {
     std::uint64_t order = 0;
     int pairs = 0;
   };
+  struct Unreduced {
+    Fraction value;
+    std::uint64_t order = 0;
+    int pairs = 0;
+  };
+  // Ends of equal A + B, with n - A - B for each whole number n of the window.
+  struct Class {
+    Fraction value;
+    int pairs = 0;
+    std::uint32_t begin = 0, end = 0;  // of its orders
+    std::vector<double> rests;
+  };
+  struct Classes {
+    std::vector<Class> classes;
+    std::vector<std::uint64_t> orders;
+  };
+
+  void Join(const Classes& classes, const Fraction& value, std::uint64_t order, int pairs,
+            const ValueStore& other, std::vector<HitKey>& hits) const;
 
   const RowShape& row_;
   int fixedSigns_;

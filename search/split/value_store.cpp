@@ -7,8 +7,8 @@
 
 namespace morvane {
 
-void ValueStore::Add(int pairs, const Fraction& reduced, std::uint64_t order) {
-  pending_.push_back({pairs, Bits(ToDouble(reduced)) >> kDroppedBits, {reduced, order}});
+void ValueStore::Add(int pairs, const Fraction& value, std::uint64_t order) {
+  pending_.push_back({pairs, Bits(ToDouble(value)) >> kDroppedBits, {value, order}});
 }
 
 void ValueStore::Seal() {

@@ -13,17 +13,17 @@ namespace morvane {
 
 // Parts of arrangements kept for look-ups by exact value, grouped by their
 // pairs of brackets (0 to 3). A look-up gives the value sought as a double
-// within a relative 2^-48 of the exact one; the parts near it are then
+// within a relative 2^-42 of the exact one; the parts near it are then
 // compared exactly by the caller. Filled, then sealed, then read by any
 // number of threads.
 class ValueStore {
  public:
   struct Entry {
-    Fraction value;  // in lowest terms
+    Fraction value;  // exact, not necessarily in lowest terms
     std::uint64_t order;
   };
 
-  void Add(int pairs, const Fraction& reduced, std::uint64_t order);
+  void Add(int pairs, const Fraction& value, std::uint64_t order);
   void Seal();
   std::size_t size() const { return entries_.size(); }
 
@@ -45,10 +45,18 @@ class ValueStore {
   void ForAll(int pairs, Found&& found) const {
     for (std::uint32_t i = groups_[pairs]; i < groups_[pairs + 1]; ++i) found(entries_[i]);
   }
+  // Every part, with its pairs.
+  template <class Found>
+  void ForEach(Found&& found) const {
+    for (int pairs = 0; pairs <= 3; ++pairs) {
+      for (std::uint32_t i = groups_[pairs]; i < groups_[pairs + 1]; ++i) found(entries_[i], pairs);
+    }
+  }
 
  private:
   // Doubles within a relative 2^-32 share a bucket but near its ends; the
-  // two doubles of one value differ by far less than kMargin units.
+  // two doubles of one value, both within a relative 2^-42 of it, differ by
+  // less than kMargin units in the last place.
   static constexpr int kDroppedBits = 20;
   static constexpr std::uint64_t kMargin = std::uint64_t{1} << 12;
 
