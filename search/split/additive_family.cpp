@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "search/split/additive_family.hpp"
 
+#include <optional>
+
 namespace morvane {
 namespace {
 
 std::uint32_t GapsBelow(int gap) { return (1u << gap) - 1; }
+
+// Past this many suffixes times whole numbers, the suffixes are stored by
+// the value that completes them rather than their targets.
+constexpr std::uint64_t kMostTargets = std::uint64_t{1} << 16;
 
 }  // namespace
 
@@ -30,12 +36,66 @@ AdditiveFamily::AdditiveFamily(const RowShape& row, int fixedSigns)
     suffix.signs.fill(kAnySign);
     suffix.signs[c] = kPlusOrMinus;
     suffix.noCut = before & ~GapsBelow(c + 1);
-    WalkSegment(row, suffix, [&cut](const Part& part) {
-      cut.suffixes.Add((part.order & cut.rangeSigns) | static_cast<std::uint64_t>(part.pairs),
-                       Split(part.Value()), part.order);
+    // The suffixes are kept as they come while they may still be few enough
+    // for targets; past that, they go to the general store.
+    const ValueRange& window = row.window();
+    const std::uint64_t wholeNumbers =
+        window.empty()
+            ? 0
+            : static_cast<std::uint64_t>(window.high) - static_cast<std::uint64_t>(window.low) + 1;
+    const std::size_t fewest = wholeNumbers == 0 ? 0 : kMostTargets / wholeNumbers;
+    std::vector<Suffix> few;
+    cut.byTargets = true;
+    WalkSegment(row, suffix, [&](const Part& part) {
+      const Suffix s{part.Value(), part.order, part.pairs};
+      if (cut.byTargets && few.size() < fewest) {
+        few.push_back(s);
+        return;
+      }
+      if (cut.byTargets) {
+        cut.byTargets = false;
+        for (const Suffix& kept : few) Store(cut, kept);
+        few = {};
+      }
+      Store(cut, s);
     });
-    cut.suffixes.Seal();
+    if (cut.byTargets) {
+      StoreTargets(cut, few);
+    } else {
+      cut.suffixes.Seal();
+    }
   }
+}
+
+void AdditiveFamily::Store(Cut& cut, const Suffix& suffix) {
+  cut.suffixes.Add((suffix.order & cut.rangeSigns) | static_cast<std::uint64_t>(suffix.pairs),
+                   Split(suffix.value), suffix.order);
+}
+
+void AdditiveFamily::StoreTargets(Cut& cut, const std::vector<Suffix>& suffixes) {
+  const ValueRange& window = row_.window();
+  for (const Suffix& suffix : suffixes) {
+    if (!cut.byTargets) break;
+    const Fraction value = Reduced(suffix.value);
+    for (std::int64_t n = window.low;; ++n) {
+      const std::optional<Fraction> target = Difference({n, 1}, value);
+      if (!target) {  // too large for 128 bits: the general store then
+        cut.byTargets = false;
+        break;
+      }
+      cut.targets.Add(0, *target, cut.targetOf.size());
+      cut.targetOf.push_back({suffix.order, n, suffix.pairs});
+      if (n == window.high) break;
+    }
+  }
+  if (cut.byTargets) {
+    cut.targets.Seal();
+    return;
+  }
+  cut.targets = {};
+  cut.targetOf = {};
+  for (const Suffix& suffix : suffixes) Store(cut, suffix);
+  cut.suffixes.Seal();
 }
 
 void AdditiveFamily::Collect(std::uint32_t range, std::vector<HitKey>& hits) const {
@@ -48,6 +108,23 @@ void AdditiveFamily::Collect(std::uint32_t range, std::vector<HitKey>& hits) con
     SegmentSpec prefix = cut.prefix;
     signs.Fix(prefix);
     const std::uint64_t suffixSigns = rangeOrder & cut.rangeSigns;
+    if (cut.byTargets) {
+      WalkSegment(row_, prefix, [&](const Part& part) {
+        const Fraction value = part.Value();
+        std::optional<Fraction> reduced;
+        cut.targets.FindNear(0, ToDouble(value), [&](const ValueStore::Entry& entry) {
+          const Target& target = cut.targetOf[entry.order];
+          const int pairs = part.pairs + target.pairs;
+          if (pairs > 3 || !row_.Section(pairs) || (target.order & cut.rangeSigns) != suffixSigns) {
+            return;
+          }
+          if (!reduced) reduced = Reduced(value);
+          if (reduced->num != entry.value.num || reduced->den != entry.value.den) return;
+          hits.push_back({part.order | target.order | layout.Section(pairs), target.n});
+        });
+      });
+      continue;
+    }
     WalkSegment(row_, prefix, [&](const Part& part) {
       const SplitValue left = Split(part.Value());
       const UInt128 rem = left.rem == 0 ? 0 : left.den - left.rem;

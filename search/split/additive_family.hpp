@@ -5,6 +5,7 @@
 #include "search/split/row_shape.hpp"
 #include "search/split/segment_walk.hpp"
 #include "search/split/sum_store.hpp"
+#include "search/split/value_store.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -16,7 +17,9 @@ namespace morvane {
 // suffix, which starts with the cut's sign. A hit is a prefix and a suffix
 // whose values sum to a whole number of the window: the suffixes, shared by
 // every range, are stored by the value that completes them; the prefixes of
-// a range look up their partners.
+// a range look up their partners. When the suffixes times the window's whole
+// numbers are few, the prefix each pair needs is stored instead, by value,
+// and a prefix is looked up as it is, without being reduced.
 class AdditiveFamily {
  public:
   AdditiveFamily(const RowShape& row, int fixedSigns);
@@ -26,12 +29,29 @@ class AdditiveFamily {
   void Collect(std::uint32_t range, std::vector<HitKey>& hits) const;
 
  private:
+  // The prefix n - suffix that a suffix needs to reach n.
+  struct Target {
+    std::uint64_t order = 0;  // of the suffix
+    std::int64_t n = 0;
+    int pairs = 0;
+  };
   struct Cut {
     int gap = 0;
     std::uint64_t rangeSigns = 0;  // key bits of the suffix's signs that a range fixes
     SegmentSpec prefix;            // the signs a range fixes are set per range
-    SumStore suffixes;
+    bool byTargets = false;
+    SumStore suffixes;   // unless by targets
+    ValueStore targets;  // by targets: each entry's order indexes targetOf
+    std::vector<Target> targetOf;
   };
+
+  struct Suffix {
+    Fraction value;
+    std::uint64_t order = 0;
+    int pairs = 0;
+  };
+  void Store(Cut& cut, const Suffix& suffix);
+  void StoreTargets(Cut& cut, const std::vector<Suffix>& suffixes);
 
   const RowShape& row_;
   int fixedSigns_;

@@ -111,7 +111,14 @@ inline std::optional<Fraction> Difference(const Fraction& a, const Fraction& b) 
   return Reduced({num, den});
 }
 
+// Within a relative 2^-51 of the value: each of the two conversions and the
+// quotient rounds once.
 inline double ToDouble(const Fraction& f) {
+  const auto fits = [](Int128 x) { return static_cast<Int128>(static_cast<std::int64_t>(x)) == x; };
+  if (fits(f.num) && fits(f.den)) {
+    return static_cast<double>(static_cast<std::int64_t>(f.num)) /
+           static_cast<double>(static_cast<std::int64_t>(f.den));
+  }
   return static_cast<double>(f.num) / static_cast<double>(f.den);
 }
 

@@ -85,34 +85,33 @@ class SegmentWalk {
 
   void Run() {
     if (spec_.first == 0 || spec_.startsSum) {
-      Number(spec_.first, 0, State{});
+      Number(spec_.first, 0, State{}, 0);
       return;
     }
     const int gap = spec_.first - 1;
     for (unsigned digit = 0; digit < 4; ++digit) {
       if ((spec_.signs[gap] >> digit & 1) == 0) continue;
       State state;
-      state.order = layout_.Sign(gap, digit);
       if (spec_.continuesTerm) {
         state.term = {1, 1};
         state.leading = true;
       }
-      Number(spec_.first, digit, state);
+      Number(spec_.first, digit, state, layout_.Sign(gap, digit));
     }
   }
 
  private:
+  // The walk's state after a number; the key bits travel beside it.
   struct State {
     Fraction sum{0, 1};   // the terms before the current one
     Fraction term{0, 1};  // the current term, signed
     Fraction groupSum{0, 1};
     Fraction groupTerm{0, 1};
+    Fraction factor{1, 1};    // of the continued term, once closed
     int groupFirst = -1;      // the open group's first number
     unsigned groupDigit = 0;  // the sign before the open group
     int pairs = 0;
-    std::uint64_t order = 0;
-    bool leading = false;   // the first term is the one the part continues
-    Fraction factor{1, 1};  // that term's factor, once closed
+    bool leading = false;  // the first term is the one the part continues
   };
 
   // One more atom after the sign `digit`, outside the groups.
@@ -147,24 +146,18 @@ class SegmentWalk {
   }
 
   // Number k, after the sign `digit` (for the row's first number, "+").
-  void Number(int k, unsigned digit, const State& before) {
-    for (int opens = 0; opens < 2; ++opens) {
-      if (opens != 0 &&
-          (before.groupFirst >= 0 || before.pairs == spec_.mostPairs || k == spec_.last)) {
-        continue;
-      }
-      State opened = before;
-      if (opens != 0) {
-        opened.groupFirst = k;
-        opened.groupDigit = digit;
-        ++opened.pairs;
-      }
-      const int marks = k < row_.maskBits() ? 2 : 1;
-      for (int marked = 0; marked < marks; ++marked) {
-        State s = opened;
+  void Number(int k, unsigned digit, const State& before, std::uint64_t order) {
+    const bool mayOpen = before.groupFirst < 0 && before.pairs < spec_.mostPairs && k < spec_.last;
+    const bool mayMark = k < row_.maskBits();
+    for (int opens = 0; opens < (mayOpen ? 2 : 1); ++opens) {
+      for (int marked = 0; marked < (mayMark ? 2 : 1); ++marked) {
+        State s = before;
         const Fraction atom{marked != 0 ? row_.Factorial(k) : row_.Number(k), 1};
-        if (marked != 0) s.order |= layout_.Marked(k);
-        if (s.groupFirst == k) {
+        const std::uint64_t marks = marked != 0 ? order | layout_.Marked(k) : order;
+        if (opens != 0) {
+          s.groupFirst = k;
+          s.groupDigit = digit;
+          ++s.pairs;
           s.groupSum = {0, 1};
           s.groupTerm = atom;
         } else if (s.groupFirst >= 0) {
@@ -172,43 +165,46 @@ class SegmentWalk {
         } else {
           ApplyOutside(digit, atom, s);
         }
-        AfterNumber(k, opens != 0, s);
+        AfterNumber(k, opens != 0, s, marks);
       }
     }
   }
 
   // Whether a group closes after number k, then the gap after it.
-  void AfterNumber(int k, bool opened, const State& s) {
+  void AfterNumber(int k, bool opened, State& s, std::uint64_t order) {
     const bool mayClose = s.groupFirst >= 0 && s.groupFirst < k;
-    for (int closes = 0; closes < 2; ++closes) {
-      if (closes != 0 && !mayClose) continue;
-      if (closes == 0 && mayClose && k == spec_.last) continue;  // a group ends in its segment
-      State t = s;
-      if (!opened && closes == 0) t.order |= layout_.Unbracketed(k);
-      if (closes != 0) {
-        const Fraction group = Plus(t.groupSum, t.groupTerm);
-        if (t.groupDigit == 3 && group.num == 0) continue;  // a zero divisor
-        ApplyOutside(t.groupDigit, group, t);
-        t.groupFirst = -1;
+    if (mayClose) {
+      // Closed here, on a copy: the state goes on open below.
+      State closed = s;
+      const Fraction group = Plus(closed.groupSum, closed.groupTerm);
+      if (closed.groupDigit != 3 || group.num != 0) {  // else a zero divisor
+        ApplyOutside(closed.groupDigit, group, closed);
+        closed.groupFirst = -1;
+        Gap(k, closed, order);
       }
-      if (k == spec_.last) {
-        if (t.leading) {
-          sink_(Part{{0, 1}, {0, 1}, t.term, true, t.order, t.pairs});
-        } else {
-          sink_(Part{t.sum, t.term, t.factor, false, t.order, t.pairs});
-        }
-        continue;
+      if (k == spec_.last) return;  // a group ends in its segment
+      Gap(k, s, order | layout_.Unbracketed(k));
+      return;
+    }
+    Gap(k, s, opened ? order : order | layout_.Unbracketed(k));
+  }
+
+  // The part ends after number k, or the gap after it takes its sign.
+  void Gap(int k, const State& t, std::uint64_t order) {
+    if (k == spec_.last) {
+      if (t.leading) {
+        sink_(Part{{0, 1}, {0, 1}, t.term, true, order, t.pairs});
+      } else {
+        sink_(Part{t.sum, t.term, t.factor, false, order, t.pairs});
       }
-      const bool outside = t.groupFirst < 0;
-      const bool noCut = (spec_.noCut >> k & 1) != 0;
-      if (outside && (spec_.grouped >> k & 1) != 0) continue;
-      for (unsigned digit = 0; digit < 4; ++digit) {
-        if ((spec_.signs[k] >> digit & 1) == 0) continue;
-        if (noCut && outside && digit < 2) continue;
-        State next = t;
-        next.order |= layout_.Sign(k, digit);
-        Number(k + 1, digit, next);
-      }
+      return;
+    }
+    const bool outside = t.groupFirst < 0;
+    if (outside && (spec_.grouped >> k & 1) != 0) return;
+    const bool noCut = outside && (spec_.noCut >> k & 1) != 0;
+    for (unsigned digit = noCut ? 2 : 0; digit < 4; ++digit) {
+      if ((spec_.signs[k] >> digit & 1) == 0) continue;
+      Number(k + 1, digit, t, order | layout_.Sign(k, digit));
     }
   }
 
