@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace morvane {
@@ -106,12 +107,17 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator) 
                            static_cast<unsigned>(std::max(1, tbb::info::default_concurrency())));
   OutcomeApplier applier(window, run);
   bool completed = false;
+  // A range is many passes: a few more ranges than threads keep them busy.
+  const unsigned rangesInFlight = threadCount + kRangesAhead;
+  std::optional<SplitEngine> engine;
   if (run.evaluator == Evaluator::Split) {
-    // A range is many passes: a few more ranges than threads keep them busy.
-    const SplitEngine engine(run);
+    engine.emplace(run);
+    if (!engine->SuitsRanges(rangesInFlight)) engine.reset();
+  }
+  if (engine) {
     completed = RunInOrder<RangeOutcome>(
-        threadCount, threadCount + kRangesAhead, engine.RangeCount(),
-        [&engine](std::uint32_t range) { return engine.Range(range); },
+        threadCount, rangesInFlight, engine->RangeCount(),
+        [&engine](std::uint32_t range) { return engine->Range(range); },
         [&applier](const RangeOutcome& outcome) {
           for (const PassOutcome& pass : outcome.passes) {
             if (!applier.Apply(pass)) return false;

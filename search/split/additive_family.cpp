@@ -98,7 +98,7 @@ void AdditiveFamily::StoreTargets(Cut& cut, const std::vector<Suffix>& suffixes)
   cut.suffixes.Seal();
 }
 
-void AdditiveFamily::Collect(std::uint32_t range, std::vector<HitKey>& hits) const {
+void AdditiveFamily::Collect(std::uint32_t range, HitCollector& hits) const {
   const HitKeyLayout& layout = row_.layout();
   const std::uint64_t rangeOrder = layout.SignCode(range << (2 * (row_.gaps() - fixedSigns_)));
   const RangeSigns signs(fixedSigns_, range);
@@ -120,7 +120,7 @@ void AdditiveFamily::Collect(std::uint32_t range, std::vector<HitKey>& hits) con
           }
           if (!reduced) reduced = Reduced(value);
           if (reduced->num != entry.value.num || reduced->den != entry.value.den) return;
-          hits.push_back({part.order | target.order | layout.Section(pairs), target.n});
+          hits.Add({part.order | target.order | layout.Section(pairs), target.n});
         });
       });
       continue;
@@ -138,7 +138,7 @@ void AdditiveFamily::Collect(std::uint32_t range, std::vector<HitKey>& hits) con
                           [&](Int128 floor, std::uint64_t suffixOrder) {
                             const auto value =
                                 static_cast<std::int64_t>(left.floor + floor + carry);
-                            hits.push_back({order | suffixOrder, value});
+                            hits.Add({order | suffixOrder, value});
                           });
       }
     });

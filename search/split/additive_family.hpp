@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "search/split/hit_collector.hpp"
 #include "search/split/hit_key.hpp"
 #include "search/split/row_shape.hpp"
 #include "search/split/segment_walk.hpp"
@@ -26,7 +27,7 @@ class AdditiveFamily {
 
   // Appends the hits of the range of sign codes whose leading signs are
   // those of `range`.
-  void Collect(std::uint32_t range, std::vector<HitKey>& hits) const;
+  void Collect(std::uint32_t range, HitCollector& hits) const;
 
  private:
   // The prefix n - suffix that a suffix needs to reach n.

@@ -128,7 +128,7 @@ MiddleGroupFamily::MiddleGroupFamily(const RowShape& row, int fixedSigns)
   }
 }
 
-void MiddleGroupFamily::Collect(std::uint32_t range, std::vector<HitKey>& hits) const {
+void MiddleGroupFamily::Collect(std::uint32_t range, HitCollector& hits) const {
   const ValueRange& window = row_.window();
   if (window.empty() || row_.middleWidth() == 0) return;
   const HitKeyLayout& layout = row_.layout();
@@ -253,7 +253,7 @@ void MiddleGroupFamily::Collect(std::uint32_t range, std::vector<HitKey>& hits) 
 // the other half's end.
 void MiddleGroupFamily::Join(const Classes& classes, const ValueStore::Entry& half,
                              const ValueStore& other, std::uint64_t otherMask, bool halfIsLeft,
-                             std::vector<HitKey>& hits) const {
+                             HitCollector& hits) const {
   const HitKeyLayout& layout = row_.layout();
   const ValueRange& window = row_.window();
   const double approx = ToDouble(half.value);
@@ -267,7 +267,7 @@ void MiddleGroupFamily::Join(const Classes& classes, const ValueStore::Entry& ha
         if (!reaches) return;
         const std::uint64_t both = order | (entry.order & otherMask);
         for (std::uint32_t k = cls.begin; k < cls.end; ++k) {
-          hits.push_back({both | classes.orders[k], n});
+          hits.Add({both | classes.orders[k], n});
         }
       };
       const GroupTarget& target = cls.targets[static_cast<std::size_t>(n - window.low)];

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "search/split/hit_collector.hpp"
 #include "search/split/hit_key.hpp"
 #include "search/split/row_shape.hpp"
 #include "search/split/segment_walk.hpp"
@@ -23,7 +24,7 @@ class MiddleGroupFamily {
   // fixedSigns must not pass the lowest middle gap.
   MiddleGroupFamily(const RowShape& row, int fixedSigns);
 
-  void Collect(std::uint32_t range, std::vector<HitKey>& hits) const;
+  void Collect(std::uint32_t range, HitCollector& hits) const;
 
  private:
   struct RightEnd {
@@ -35,7 +36,7 @@ class MiddleGroupFamily {
 
   struct Classes;
   void Join(const Classes& classes, const ValueStore::Entry& half, const ValueStore& other,
-            std::uint64_t otherMask, bool halfIsLeft, std::vector<HitKey>& hits) const;
+            std::uint64_t otherMask, bool halfIsLeft, HitCollector& hits) const;
 
   const RowShape& row_;
   int fixedSigns_;

@@ -7,6 +7,10 @@
 namespace morvane {
 namespace {
 
+// Past this many heads that classes, whole numbers and factors need, the
+// heads are stored and the factors walked instead.
+constexpr std::uint64_t kMostTargets = std::uint64_t{1} << 16;
+
 // The exact check of a candidate hit: c + x · y == n.
 bool SumsTo(const Fraction& c, const Fraction& x, const Fraction& y, std::int64_t n) {
   const Fraction sum = Reduced(Plus(c, Times(x, y)));
@@ -75,9 +79,11 @@ MiddleProductFamily::MiddleProductFamily(const RowShape& row, int fixedSigns)
   }
 }
 
-void MiddleProductFamily::Collect(std::uint32_t range, std::vector<HitKey>& hits) const {
+void MiddleProductFamily::Collect(std::uint32_t range, HitCollector& hits) const {
   const ValueRange& window = row_.window();
   if (window.empty() || row_.middleWidth() == 0) return;
+  const auto wholeNumbers =
+      static_cast<std::uint64_t>(window.high) - static_cast<std::uint64_t>(window.low) + 1;
   const int numbers = row_.numbers();
   const RangeSigns signs(fixedSigns_, range);
 
@@ -155,8 +161,12 @@ void MiddleProductFamily::Collect(std::uint32_t range, std::vector<HitKey>& hits
         const ValueStore& factors = factors_[r][j];
         const Classes& classes = ends[i][j];
         // One side is walked, the other looked up: the heads are the range's
-        // own, the factors every range's; the shorter list is walked.
-        if (heads.size() <= factors.size()) {
+        // own, the factors every range's. With few factors, the heads they
+        // need are worked out and each head is looked up once.
+        const std::uint64_t targets = classes.classes.size() * wholeNumbers * factors.size();
+        if (heads.size() > factors.size() && targets <= kMostTargets) {
+          JoinByTargets(classes, factors, heads, hits);
+        } else if (heads.size() <= factors.size()) {
           for (const Unreduced& x : heads) {
             Join(classes, x.value, x.order, x.pairs, factors, hits);
           }
@@ -174,11 +184,62 @@ void MiddleProductFamily::Collect(std::uint32_t range, std::vector<HitKey>& hits
   }
 }
 
+// The heads that each class, whole number and factor need, looked up for
+// each head.
+void MiddleProductFamily::JoinByTargets(const Classes& classes, const ValueStore& factors,
+                                        const std::vector<Unreduced>& heads,
+                                        HitCollector& hits) const {
+  const HitKeyLayout& layout = row_.layout();
+  const ValueRange& window = row_.window();
+  struct Need {
+    const Class* c;
+    std::int64_t n;
+    const ValueStore::Entry* factor;
+    int pairs;      // of the whole candidate
+    int headPairs;  // of the head it needs
+  };
+  std::vector<Need> needs;
+  ValueStore wanted;          // by the pairs the head must hold
+  std::vector<Need> anyHead;  // a zero factor: every head, when n - A - B is zero
+  for (const Class& c : classes.classes) {
+    for (std::int64_t n = window.low;; ++n) {
+      const double rest = c.rests[static_cast<std::size_t>(n - window.low)];
+      factors.ForEach([&](const ValueStore::Entry& y, int yPairs) {
+        for (int total = c.pairs + yPairs; total <= 3; ++total) {
+          if (!row_.Section(total)) continue;
+          const int headPairs = total - c.pairs - yPairs;
+          if (y.value.num == 0) {
+            if (rest == 0) anyHead.push_back({&c, n, &y, total, headPairs});
+            continue;
+          }
+          wanted.AddApprox(headPairs, rest / ToDouble(y.value), needs.size());
+          needs.push_back({&c, n, &y, total, headPairs});
+        }
+      });
+      if (n == window.high) break;
+    }
+  }
+  wanted.Seal();
+  const auto emit = [&](const Unreduced& x, const Need& need) {
+    if (!SumsTo(need.c->value, x.value, need.factor->value, need.n)) return;
+    const std::uint64_t both = x.order | need.factor->order | layout.Section(need.pairs);
+    for (std::uint32_t k = need.c->begin; k < need.c->end; ++k) {
+      hits.Add({both | classes.orders[k], need.n});
+    }
+  };
+  for (const Unreduced& x : heads) {
+    wanted.FindNear(x.pairs, ToDouble(x.value),
+                    [&](const ValueStore::Entry& entry) { emit(x, needs[entry.order]); });
+    for (const Need& need : anyHead) {
+      if (x.pairs == need.headPairs) emit(x, need);
+    }
+  }
+}
+
 // For each class and whole number n, the parts of `other` whose value times
 // `value` makes the class reach n.
 void MiddleProductFamily::Join(const Classes& classes, const Fraction& value, std::uint64_t order,
-                               int pairs, const ValueStore& other,
-                               std::vector<HitKey>& hits) const {
+                               int pairs, const ValueStore& other, HitCollector& hits) const {
   const HitKeyLayout& layout = row_.layout();
   const ValueRange& window = row_.window();
   const double approx = ToDouble(value);
@@ -193,7 +254,7 @@ void MiddleProductFamily::Join(const Classes& classes, const Fraction& value, st
           if (!SumsTo(c.value, value, y.value, n)) return;
           const std::uint64_t both = order | y.order | layout.Section(total);
           for (std::uint32_t k = c.begin; k < c.end; ++k) {
-            hits.push_back({both | classes.orders[k], n});
+            hits.Add({both | classes.orders[k], n});
           }
         };
         if (value.num == 0) {

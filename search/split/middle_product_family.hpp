@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "search/split/hit_collector.hpp"
 #include "search/split/hit_key.hpp"
 #include "search/split/row_shape.hpp"
 #include "search/split/segment_walk.hpp"
@@ -24,7 +25,7 @@ class MiddleProductFamily {
   // fixedSigns must not pass the lowest middle gap.
   MiddleProductFamily(const RowShape& row, int fixedSigns);
 
-  void Collect(std::uint32_t range, std::vector<HitKey>& hits) const;
+  void Collect(std::uint32_t range, HitCollector& hits) const;
 
  private:
   struct Reduced {
@@ -50,7 +51,9 @@ class MiddleProductFamily {
   };
 
   void Join(const Classes& classes, const Fraction& value, std::uint64_t order, int pairs,
-            const ValueStore& other, std::vector<HitKey>& hits) const;
+            const ValueStore& other, HitCollector& hits) const;
+  void JoinByTargets(const Classes& classes, const ValueStore& factors,
+                     const std::vector<Unreduced>& heads, HitCollector& hits) const;
 
   const RowShape& row_;
   int fixedSigns_;

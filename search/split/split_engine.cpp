@@ -14,8 +14,20 @@ namespace {
 // their parts across sign codes, small enough to keep every core busy.
 constexpr int kFreeSignsPerRange = 6;
 
-// Gaps near the middle where the families cut arrangements.
-constexpr int kMiddleWidth = 4;
+// Gaps near the middle where the families cut arrangements: wider on the
+// longest row, where the ends outside the middle would take too many values.
+int MiddleWidth(const SplitOptions& options, const RunSettings& run) {
+  if (options.middleWidth >= 0) return options.middleWidth;
+  return run.signSlotCount >= 9 ? 4 : 3;
+}
+
+// Hits a range may hold; a range with more is worked out by the compiled
+// pass instead.
+constexpr std::size_t kMostHitsPerRange = std::size_t{1} << 20;
+
+// Hits that the ranges under way may hold together: about 100 MiB of keys
+// and lines.
+constexpr std::uint64_t kMostHitsInFlight = 600'000;
 
 // Looking up the factor that completes a product costs a look-up for each
 // whole number of the window: past this many, the compiled pass is cheaper.
@@ -44,7 +56,7 @@ std::uint32_t PlusMinusGaps(std::uint32_t signCode, int gaps) {
 
 SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
     : run_(run),
-      row_(run, options.middleWidth >= 0 ? options.middleWidth : kMiddleWidth),
+      row_(run, MiddleWidth(options, run)),
       layout_(row_.layout()),
       gaps_(run.signSlotCount),
       fixedSigns_(FixedSigns(options, row_)),
@@ -94,7 +106,7 @@ bool SplitEngine::ToCompiledPass(const Shape& shape) const {
 }
 
 void SplitEngine::CollectRest(std::uint32_t signCode, std::vector<CompiledHit>& found,
-                              std::vector<HitKey>& hits) const {
+                              HitCollector& hits) const {
   const std::uint32_t plusMinus = PlusMinusGaps(signCode, gaps_);
   if (!anyRest_[plusMinus]) return;
   found.clear();
@@ -103,33 +115,61 @@ void SplitEngine::CollectRest(std::uint32_t signCode, std::vector<CompiledHit>& 
   for (const CompiledHit& hit : found) {
     const Placement placement =
         hit.pairs == 0 ? Placement{} : PlacementsOf(numbers, hit.pairs)[hit.placement];
-    hits.push_back({layout_.Order(signCode, placement, hit.mask), hit.value});
+    hits.Add({layout_.Order(signCode, placement, hit.mask), hit.value});
   }
 }
 
-RangeOutcome SplitEngine::Range(std::uint32_t range) const {
-  if (range >= rangeCount_) throw std::out_of_range("no such range of sign codes");
-  const std::uint32_t first = range * codesPerRange_;
-  std::vector<HitKey> hits;
+void SplitEngine::Collect(std::uint32_t range, HitCollector& hits) const {
   additive_.Collect(range, hits);
   if (productsByValue_) {
     middleProduct_.Collect(range, hits);
     middleGroup_.Collect(range, hits);
   }
   std::vector<CompiledHit> found;
+  const std::uint32_t first = range * codesPerRange_;
   for (std::uint32_t signCode = first; signCode < first + codesPerRange_; ++signCode) {
     CollectRest(signCode, found, hits);
   }
-  std::sort(hits.begin(), hits.end());
+}
+
+std::uint64_t SplitEngine::HitsOfRange(std::uint32_t range, std::size_t limit) const {
+  HitCollector hits(limit);
+  Collect(range, hits);
+  return hits.count();
+}
+
+bool SplitEngine::SuitsRanges(unsigned rangesInFlight) const {
+  // The hits of a few ranges across the run stand for all of them.
+  const std::uint64_t most = kMostHitsInFlight / std::max(1u, rangesInFlight);
+  for (const std::uint32_t range : {0u, rangeCount_ / 3, 2 * (rangeCount_ / 3)}) {
+    if (HitsOfRange(range, most) >= most / 4) return false;
+  }
+  return true;
+}
+
+RangeOutcome SplitEngine::Range(std::uint32_t range) const {
+  if (range >= rangeCount_) throw std::out_of_range("no such range of sign codes");
+  const std::uint32_t first = range * codesPerRange_;
+  RangeOutcome outcome;
+  HitCollector hits(kMostHitsPerRange);
+  Collect(range, hits);
+  if (hits.overflowed()) {
+    // Far more than the sampled ranges promised: the compiled pass then.
+    for (std::uint32_t signCode = first; signCode < first + codesPerRange_; ++signCode) {
+      outcome.passes.push_back(CompiledPass(run_, signCode));
+    }
+    return outcome;
+  }
+  std::vector<HitKey>& keys = hits.keys();
+  std::sort(keys.begin(), keys.end());
   // Each arrangement belongs to one family alone.
   const auto twice =
-      std::adjacent_find(hits.begin(), hits.end(),
+      std::adjacent_find(keys.begin(), keys.end(),
                          [](const HitKey& a, const HitKey& b) { return a.order == b.order; });
-  if (twice != hits.end()) throw std::logic_error("split engine: a hit found twice");
+  if (twice != keys.end()) throw std::logic_error("split engine: a hit found twice");
 
-  RangeOutcome outcome;
   outcome.passes.assign(codesPerRange_, counts_);
-  WriteHitLines(run_, layout_, first, hits, outcome.passes);
+  WriteHitLines(run_, layout_, first, keys, outcome.passes);
   return outcome;
 }
 

@@ -39,11 +39,18 @@ class SplitEngine {
   std::uint32_t SignCodesPerRange() const { return codesPerRange_; }
   RangeOutcome Range(std::uint32_t range) const;
 
+  // Whether the run's hits are few enough for that many ranges to hold them
+  // at once, judged from a few ranges across the run; if not, the compiled
+  // pass, sign code by sign code, keeps the memory small.
+  bool SuitsRanges(unsigned rangesInFlight) const;
+
  private:
   bool ToCompiledPass(const Shape& shape) const;
+  void Collect(std::uint32_t range, HitCollector& hits) const;
   // The hits of the placements that no family takes, by the compiled pass.
   void CollectRest(std::uint32_t signCode, std::vector<CompiledHit>& found,
-                   std::vector<HitKey>& hits) const;
+                   HitCollector& hits) const;
+  std::uint64_t HitsOfRange(std::uint32_t range, std::size_t limit) const;
 
   const RunSettings& run_;
   RowShape row_;

@@ -32,8 +32,10 @@ void SumStore::Seal() {
                         pending_[i].rem != pending_[i - 1].rem;
     bucketCount += starts ? 1 : 0;
   }
-  buckets_.assign(std::bit_ceil(2 * bucketCount + 1), Bucket{});
-  slotMask_ = buckets_.size() - 1;
+  buckets_.clear();
+  buckets_.reserve(bucketCount);
+  slots_.assign(std::bit_ceil(2 * bucketCount + 1), 0);
+  slotMask_ = slots_.size() - 1;
   entries_.clear();
   entries_.reserve(pending_.size());
   for (std::size_t i = 0; i < pending_.size();) {
@@ -45,9 +47,10 @@ void SumStore::Seal() {
       ++j;
     }
     std::size_t slot = Hash(head.group, head.den, head.rem) & slotMask_;
-    while (buckets_[slot].den != 0) slot = (slot + 1) & slotMask_;
-    buckets_[slot] = {head.group, head.den, head.rem, static_cast<std::uint32_t>(i),
-                      static_cast<std::uint32_t>(j)};
+    while (slots_[slot] != 0) slot = (slot + 1) & slotMask_;
+    buckets_.push_back({head.group, head.den, head.rem, static_cast<std::uint32_t>(i),
+                        static_cast<std::uint32_t>(j)});
+    slots_[slot] = static_cast<std::uint32_t>(buckets_.size());
     i = j;
   }
   pending_ = {};

@@ -24,7 +24,7 @@ class SumStore {
   void Find(std::uint64_t group, UInt128 den, UInt128 rem, Int128 low, Int128 high,
             Found&& found) const {
     if (low > high) return;
-    if ((den >> 64) == 0 && !buckets_.empty()) {
+    if ((den >> 64) == 0 && !slots_.empty()) {
       const Bucket* bucket =
           Lookup(group, static_cast<std::uint64_t>(den), static_cast<std::uint64_t>(rem));
       if (bucket != nullptr && low <= kLargest && high >= -kLargest) {
@@ -54,7 +54,7 @@ class SumStore {
   };
   struct Bucket {
     std::uint64_t group = 0;
-    std::uint64_t den = 0;  // 0: an empty slot
+    std::uint64_t den = 0;
     std::uint64_t rem = 0;
     std::uint32_t begin = 0;
     std::uint32_t end = 0;
@@ -76,8 +76,9 @@ class SumStore {
   }
   const Bucket* Lookup(std::uint64_t group, std::uint64_t den, std::uint64_t rem) const {
     for (std::size_t i = Hash(group, den, rem) & slotMask_;; i = (i + 1) & slotMask_) {
-      const Bucket& b = buckets_[i];
-      if (b.den == 0) return nullptr;
+      const std::uint32_t slot = slots_[i];
+      if (slot == 0) return nullptr;
+      const Bucket& b = buckets_[slot - 1];
       if (b.den == den && b.rem == rem && b.group == group) return &b;
     }
   }
@@ -98,6 +99,7 @@ class SumStore {
   std::vector<Pending> pending_;
   std::vector<Entry> entries_;
   std::vector<Bucket> buckets_;
+  std::vector<std::uint32_t> slots_;  // a bucket's index plus one; 0: empty
   std::size_t slotMask_ = 0;
   std::vector<Wide> wide_;
 };

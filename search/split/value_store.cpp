@@ -11,6 +11,10 @@ void ValueStore::Add(int pairs, const Fraction& value, std::uint64_t order) {
   pending_.push_back({pairs, Bits(ToDouble(value)) >> kDroppedBits, {value, order}});
 }
 
+void ValueStore::AddApprox(int pairs, double approx, std::uint64_t order) {
+  pending_.push_back({pairs, Bits(approx) >> kDroppedBits, {{0, 1}, order}});
+}
+
 void ValueStore::Seal() {
   std::sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
     return std::tie(a.pairs, a.key) < std::tie(b.pairs, b.key);

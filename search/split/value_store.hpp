@@ -24,6 +24,9 @@ class ValueStore {
   };
 
   void Add(int pairs, const Fraction& value, std::uint64_t order);
+  // An entry known only by its double (a value some other part needs); its
+  // value stays 0 and `order` is the caller's.
+  void AddApprox(int pairs, double approx, std::uint64_t order);
   void Seal();
   std::size_t size() const { return entries_.size(); }
 
