@@ -9,6 +9,7 @@
 #include "search/variant_pass.hpp"
 
 #include <tbb/info.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -111,8 +112,11 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator) 
   const unsigned rangesInFlight = threadCount + kRangesAhead;
   std::optional<SplitEngine> engine;
   if (run.evaluator == Evaluator::Split) {
-    engine.emplace(run);
-    if (!engine->SuitsRanges(rangesInFlight)) engine.reset();
+    // Its shared parts are built on the run's threads too.
+    tbb::task_arena(static_cast<int>(threadCount)).execute([&] {
+      engine.emplace(run);
+      if (!engine->SuitsRanges(rangesInFlight)) engine.reset();
+    });
   }
   if (engine) {
     completed = RunInOrder<RangeOutcome>(

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "search/split/additive_family.hpp"
 
+#include <tbb/parallel_for.h>
+
 #include <optional>
 
 namespace morvane {
@@ -18,7 +20,7 @@ AdditiveFamily::AdditiveFamily(const RowShape& row, int fixedSigns)
     : row_(row), fixedSigns_(fixedSigns) {
   const HitKeyLayout& layout = row.layout();
   cuts_.resize(static_cast<std::size_t>(row.middleWidth()));
-  for (int rank = 0; rank < row.middleWidth(); ++rank) {
+  tbb::parallel_for(0, row.middleWidth(), [&](int rank) {
     Cut& cut = cuts_[rank];
     const int c = row.MiddleGap(rank);
     cut.gap = c;
@@ -64,7 +66,7 @@ AdditiveFamily::AdditiveFamily(const RowShape& row, int fixedSigns)
     } else {
       cut.suffixes.Seal();
     }
-  }
+  });
 }
 
 void AdditiveFamily::Store(Cut& cut, const Suffix& suffix) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "search/split/middle_group_family.hpp"
 
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -108,11 +110,14 @@ MiddleGroupFamily::MiddleGroupFamily(const RowShape& row, int fixedSigns)
     });
   }
 
-  halves_.resize(static_cast<std::size_t>(row.middleWidth()));
-  for (int r = 0; r < row.middleWidth(); ++r) {
+  halves_.assign(static_cast<std::size_t>(row.middleWidth()),
+                 std::vector<ValueStore>(static_cast<std::size_t>(numbers)));
+  const int ends = numbers - highest_ - 1;
+  tbb::parallel_for(0, row.middleWidth() * ends, [&](int job) {
+    const int r = job / ends;
+    const int l = highest_ + 1 + job % ends;
     const int c = row.MiddleGap(r);
-    halves_[r].resize(static_cast<std::size_t>(numbers));
-    for (int l = highest_ + 1; l < numbers; ++l) {
+    {
       SegmentSpec half;
       half.first = c + 1;
       half.last = l;
@@ -125,7 +130,7 @@ MiddleGroupFamily::MiddleGroupFamily(const RowShape& row, int fixedSigns)
                   [&store](const Part& part) { store.Add(0, part.Value(), part.order); });
       store.Seal();
     }
-  }
+  });
 }
 
 void MiddleGroupFamily::Collect(std::uint32_t range, HitCollector& hits) const {

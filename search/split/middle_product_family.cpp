@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "search/split/middle_product_family.hpp"
 
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <tuple>
 
@@ -58,11 +60,14 @@ MiddleProductFamily::MiddleProductFamily(const RowShape& row, int fixedSigns)
     WalkSegment(row, end, reduced(rightEnds_[j]));
   }
 
-  factors_.resize(static_cast<std::size_t>(row.middleWidth()));
-  for (int r = 0; r < row.middleWidth(); ++r) {
+  factors_.assign(static_cast<std::size_t>(row.middleWidth()),
+                  std::vector<ValueStore>(static_cast<std::size_t>(numbers)));
+  const int ends = numbers - highest_ - 1;
+  tbb::parallel_for(0, row.middleWidth() * ends, [&](int job) {
+    const int r = job / ends;
+    const int j = highest_ + 1 + job % ends;
     const int m = row.MiddleGap(r);
-    factors_[r].resize(static_cast<std::size_t>(numbers));
-    for (int j = highest_ + 1; j < numbers; ++j) {
+    {
       SegmentSpec factor;
       factor.first = m + 1;
       factor.last = j;
@@ -76,7 +81,7 @@ MiddleProductFamily::MiddleProductFamily(const RowShape& row, int fixedSigns)
                   [&store](const Part& part) { store.Add(part.pairs, part.factor, part.order); });
       store.Seal();
     }
-  }
+  });
 }
 
 void MiddleProductFamily::Collect(std::uint32_t range, HitCollector& hits) const {

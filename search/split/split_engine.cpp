@@ -4,7 +4,11 @@
 #include "search/placement_order.hpp"
 #include "search/split/hit_lines.hpp"
 
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <stdexcept>
 
 namespace morvane {
@@ -132,34 +136,45 @@ void SplitEngine::Collect(std::uint32_t range, HitCollector& hits) const {
   }
 }
 
-std::uint64_t SplitEngine::HitsOfRange(std::uint32_t range, std::size_t limit) const {
-  HitCollector hits(limit);
-  Collect(range, hits);
-  return hits.count();
-}
-
-bool SplitEngine::SuitsRanges(unsigned rangesInFlight) const {
-  // The hits of a few ranges across the run stand for all of them.
-  const std::uint64_t most = kMostHitsInFlight / std::max(1u, rangesInFlight);
-  for (const std::uint32_t range : {0u, rangeCount_ / 3, 2 * (rangeCount_ / 3)}) {
-    if (HitsOfRange(range, most) >= most / 4) return false;
+bool SplitEngine::SuitsRanges(unsigned rangesInFlight) {
+  // The hits of a few ranges across the run stand for all of them; those
+  // ranges are kept for when the run reaches them.
+  const std::size_t most = kMostHitsInFlight / std::max(1u, rangesInFlight);
+  const std::array<std::uint32_t, 3> samples = {0, rangeCount_ / 3, 2 * (rangeCount_ / 3)};
+  std::array<std::optional<RangeOutcome>, 3> outcomes;
+  tbb::parallel_for(0, 3, [&](int s) {
+    if (s > 0 && samples[s] == samples[s - 1]) return;
+    outcomes[s] = Work(samples[s], most / 4);
+  });
+  for (int s = 0; s < 3; ++s) {
+    if (s > 0 && samples[s] == samples[s - 1]) continue;
+    if (!outcomes[s]) return false;
+    worked_.emplace(samples[s], std::move(*outcomes[s]));
   }
   return true;
 }
 
 RangeOutcome SplitEngine::Range(std::uint32_t range) const {
   if (range >= rangeCount_) throw std::out_of_range("no such range of sign codes");
+  const auto worked = worked_.find(range);
+  if (worked != worked_.end()) return worked->second;
+  std::optional<RangeOutcome> outcome = Work(range, kMostHitsPerRange);
+  if (outcome) return std::move(*outcome);
+  // Far more hits than the sampled ranges promised: the compiled pass then.
+  RangeOutcome compiled;
+  const std::uint32_t first = range * codesPerRange_;
+  for (std::uint32_t signCode = first; signCode < first + codesPerRange_; ++signCode) {
+    compiled.passes.push_back(CompiledPass(run_, signCode));
+  }
+  return compiled;
+}
+
+std::optional<RangeOutcome> SplitEngine::Work(std::uint32_t range, std::size_t mostHits) const {
   const std::uint32_t first = range * codesPerRange_;
   RangeOutcome outcome;
-  HitCollector hits(kMostHitsPerRange);
+  HitCollector hits(mostHits);
   Collect(range, hits);
-  if (hits.overflowed()) {
-    // Far more than the sampled ranges promised: the compiled pass then.
-    for (std::uint32_t signCode = first; signCode < first + codesPerRange_; ++signCode) {
-      outcome.passes.push_back(CompiledPass(run_, signCode));
-    }
-    return outcome;
-  }
+  if (hits.overflowed()) return std::nullopt;
   std::vector<HitKey>& keys = hits.keys();
   std::sort(keys.begin(), keys.end());
   // Each arrangement belongs to one family alone.

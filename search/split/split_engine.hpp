@@ -11,6 +11,8 @@
 #include "search/split/row_shape.hpp"
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace morvane {
@@ -40,9 +42,10 @@ class SplitEngine {
   RangeOutcome Range(std::uint32_t range) const;
 
   // Whether the run's hits are few enough for that many ranges to hold them
-  // at once, judged from a few ranges across the run; if not, the compiled
-  // pass, sign code by sign code, keeps the memory small.
-  bool SuitsRanges(unsigned rangesInFlight) const;
+  // at once, judged from a few ranges across the run, which are kept; if
+  // not, the compiled pass, sign code by sign code, keeps the memory small.
+  // Call it before the ranges are worked on side by side.
+  bool SuitsRanges(unsigned rangesInFlight);
 
  private:
   bool ToCompiledPass(const Shape& shape) const;
@@ -50,7 +53,8 @@ class SplitEngine {
   // The hits of the placements that no family takes, by the compiled pass.
   void CollectRest(std::uint32_t signCode, std::vector<CompiledHit>& found,
                    HitCollector& hits) const;
-  std::uint64_t HitsOfRange(std::uint32_t range, std::size_t limit) const;
+  // The range's outcome, unless it has more than mostHits hits.
+  std::optional<RangeOutcome> Work(std::uint32_t range, std::size_t mostHits) const;
 
   const RunSettings& run_;
   RowShape row_;
@@ -69,6 +73,7 @@ class SplitEngine {
   // (bit g for the gap after number g).
   std::vector<PlacementChoice> rest_;
   std::vector<bool> anyRest_;
+  std::map<std::uint32_t, RangeOutcome> worked_;  // ranges worked out ahead
 };
 
 }  // namespace morvane

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "search/split/sum_store.hpp"
 
+#include <tbb/parallel_sort.h>
+
 #include <algorithm>
 #include <bit>
 #include <stdexcept>
@@ -20,7 +22,7 @@ void SumStore::Add(std::uint64_t group, const SplitValue& value, std::uint64_t o
 }
 
 void SumStore::Seal() {
-  std::sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
+  tbb::parallel_sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
     return std::tie(a.group, a.den, a.rem, a.entry.floor) <
            std::tie(b.group, b.den, b.rem, b.entry.floor);
   });

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "search/split/value_store.hpp"
 
+#include <tbb/parallel_sort.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <tuple>
@@ -16,7 +18,7 @@ void ValueStore::AddApprox(int pairs, double approx, std::uint64_t order) {
 }
 
 void ValueStore::Seal() {
-  std::sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
+  tbb::parallel_sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
     return std::tie(a.pairs, a.key) < std::tie(b.pairs, b.key);
   });
   if (pending_.size() >= (std::size_t{1} << 32) - 1) throw std::length_error("too many parts");
