@@ -128,6 +128,31 @@ std::vector<SplitCase> SplitCases() {
   return cases;
 }
 
+// A range with more hits than it may hold is worked out by the compiled
+// pass: the same outcome.
+TEST(SplitEngine, RangeWithTooManyHitsGivesTheCompiledPasses) {
+  const RunSettings run = MakeRunSettings(4, 100, 100, BoxesOf(15));
+  std::vector<PassOutcome> expected;
+  for (std::uint32_t signCode = 0; signCode < run.signCodeCount; ++signCode) {
+    expected.push_back(CompiledPass(run, signCode));
+  }
+  SplitOptions options;
+  options.fixedSigns = 1;
+  options.mostHitsPerRange = 3;
+  ExpectCompiledPasses(run, options, expected);
+}
+
+// The sampled ranges decide: a run whose ranges hold hits cannot keep them
+// all in a million ranges at once; one whose ranges hold none can.
+TEST(SplitEngine, SuitsRangesWhenTheSampledRangesHoldFewHits) {
+  SplitEngine withHits(MakeRunSettings(4, 100, 100, BoxesOf(15)));
+  EXPECT_FALSE(withHits.SuitsRanges(1u << 20));
+  SplitEngine someHits(MakeRunSettings(4, 100, 100, BoxesOf(15)));
+  EXPECT_TRUE(someHits.SuitsRanges(1));
+  SplitEngine noHits(MakeRunSettings(4, 1'000'000'000, 0, BoxesOf(15)));
+  EXPECT_TRUE(noHits.SuitsRanges(1u << 20));
+}
+
 INSTANTIATE_TEST_SUITE_P(RowsUpTo7, SplitEngineMatchesCompiledPass, testing::ValuesIn(SplitCases()),
                          [](const testing::TestParamInfo<SplitCase>& info) {
                            return "Row" + std::to_string(10 - info.param.item) + "_" +

@@ -25,10 +25,6 @@ int MiddleWidth(const SplitOptions& options, const RunSettings& run) {
   return run.signSlotCount >= 9 ? 4 : 3;
 }
 
-// Hits a range may hold; a range with more is worked out by the compiled
-// pass instead.
-constexpr std::size_t kMostHitsPerRange = std::size_t{1} << 20;
-
 // Hits that the ranges under way may hold together: about 100 MiB of keys
 // and lines.
 constexpr std::uint64_t kMostHitsInFlight = 600'000;
@@ -66,7 +62,8 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
       fixedSigns_(FixedSigns(options, row_)),
       additive_(row_, fixedSigns_),
       middleProduct_(row_, fixedSigns_),
-      middleGroup_(row_, fixedSigns_) {
+      middleGroup_(row_, fixedSigns_),
+      mostHitsPerRange_(options.mostHitsPerRange) {
   const ValueRange& window = row_.window();
   productsByValue_ = !window.empty() && static_cast<std::uint64_t>(window.high) -
                                                 static_cast<std::uint64_t>(window.low) <
@@ -158,7 +155,7 @@ RangeOutcome SplitEngine::Range(std::uint32_t range) const {
   if (range >= rangeCount_) throw std::out_of_range("no such range of sign codes");
   const auto worked = worked_.find(range);
   if (worked != worked_.end()) return worked->second;
-  std::optional<RangeOutcome> outcome = Work(range, kMostHitsPerRange);
+  std::optional<RangeOutcome> outcome = Work(range, mostHitsPerRange_);
   if (outcome) return std::move(*outcome);
   // Far more hits than the sampled ranges promised: the compiled pass then.
   RangeOutcome compiled;

@@ -21,6 +21,8 @@ namespace morvane {
 struct SplitOptions {
   int fixedSigns = -1;   // leading signs that a range of sign codes fixes
   int middleWidth = -1;  // gaps near the middle where the families cut
+  // Past this many hits, a range is worked out by the compiled pass.
+  std::size_t mostHitsPerRange = std::size_t{1} << 20;
 };
 
 // What one range of sign codes found: the passes of its sign codes, in order,
@@ -66,6 +68,7 @@ class SplitEngine {
   MiddleGroupFamily middleGroup_;
   // Else the compiled pass takes the middle products and groups.
   bool productsByValue_ = false;
+  std::size_t mostHitsPerRange_;
   std::uint32_t rangeCount_ = 1;
   std::uint32_t codesPerRange_ = 1;
   PassOutcome counts_;  // the counters of every pass; no hits

@@ -43,5 +43,42 @@ TEST_P(Threads, SameEventsAsOneThread) {
 INSTANTIATE_TEST_SUITE_P(Engine, Threads, ::testing::ValuesIn(kThreadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The split engine works on ranges of sign codes, or, when a run has too
+// many hits for them, through the compiled pass: the window sees the same
+// run either way, and the same as with the compiled pass itself.
+struct EvaluatorCase {
+  const char* name;
+  int item;
+  const char* year;
+  const char* tolerance;
+  unsigned threads;
+};
+
+void PrintTo(const EvaluatorCase& c, std::ostream* os) { *os << c.name; }
+
+const EvaluatorCase kEvaluatorCases[] = {
+    {"Row7Year2020ByRanges", 3, "2020", "0", 8},
+    {"Row7Year100Tolerance3ByRanges", 3, "100", "3", 1},
+    {"Row7YearZeroTooManyHitsForRanges", 3, "0", "0", 8},
+    {"Row7WideWindowOneThread", 3, "2020", "2020", 1},
+};
+
+class Evaluators : public ::testing::TestWithParam<EvaluatorCase> {};
+
+TEST_P(Evaluators, SplitRunIsTheCompiledRun) {
+  const EvaluatorCase& c = GetParam();
+  const RunRequest request =
+      MakeRequest(c.item, c.year, c.tolerance,
+                  {.onePair = true, .twoPairs = true, .threePairs = true, .factorials = true});
+  const auto split = RunRecorded(request, c.threads, std::nullopt, Evaluator::Split);
+  const auto compiled = RunRecorded(request, c.threads, std::nullopt, Evaluator::Compiled);
+  ASSERT_EQ(compiled->Events().back(), kEndEvent);
+  EXPECT_GT(compiled->Lines().size(), 10u);
+  EXPECT_TRUE(SameSequence(split->Events(), compiled->Events()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, Evaluators, ::testing::ValuesIn(kEvaluatorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace morvane::engine_test
