@@ -8,24 +8,23 @@
 
 namespace morvane {
 
-// The hits the families find in a range of sign codes: kept up to a limit,
-// counted beyond it, so that a range with more hits than it can hold is
-// noticed without the memory they would take.
+// Thrown when a range finds more hits than it may hold: the families stop
+// at once, without the work or the memory the rest would take.
+struct TooManyHits {};
+
+// The hits the families find in a range of sign codes, up to a limit.
 class HitCollector {
  public:
   explicit HitCollector(std::size_t limit) : limit_(limit) {}
 
   void Add(const HitKey& hit) {
-    ++count_;
-    if (keys_.size() < limit_) keys_.push_back(hit);
+    if (keys_.size() == limit_) throw TooManyHits{};
+    keys_.push_back(hit);
   }
-  bool overflowed() const { return count_ > keys_.size(); }
-  std::uint64_t count() const { return count_; }
   std::vector<HitKey>& keys() { return keys_; }
 
  private:
   std::size_t limit_;
-  std::uint64_t count_ = 0;
   std::vector<HitKey> keys_;
 };
 

@@ -170,8 +170,11 @@ std::optional<RangeOutcome> SplitEngine::Work(std::uint32_t range, std::size_t m
   const std::uint32_t first = range * codesPerRange_;
   RangeOutcome outcome;
   HitCollector hits(mostHits);
-  Collect(range, hits);
-  if (hits.overflowed()) return std::nullopt;
+  try {
+    Collect(range, hits);
+  } catch (const TooManyHits&) {
+    return std::nullopt;
+  }
   std::vector<HitKey>& keys = hits.keys();
   std::sort(keys.begin(), keys.end());
   // Each arrangement belongs to one family alone.
