@@ -12,10 +12,8 @@ namespace morvane {
 
 // Writes the result lines of hits, sorted by their order, into the passes of
 // their sign codes: passes[i] is the pass of sign code firstSignCode + i.
-// The one place where the split engine writes lines, as the compiled pass
-// writes them: the row's text with the signs, the brackets at the markers
-// of the groups' ends, blanks at every other marker, then the factorial
-// marks and digits of the mask.
+// The one place where the split engine writes lines, through the writer the
+// compiled pass uses.
 void WriteHitLines(const RunSettings& run, const HitKeyLayout& layout, std::uint32_t firstSignCode,
                    const std::vector<HitKey>& sorted, std::vector<PassOutcome>& passes);
 
