@@ -22,10 +22,15 @@ void SumStore::Add(std::uint64_t group, const SplitValue& value, std::uint64_t o
 }
 
 void SumStore::Seal() {
-  tbb::parallel_sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
+  const auto before = [](const Pending& a, const Pending& b) {
     return std::tie(a.group, a.den, a.rem, a.entry.floor) <
            std::tie(b.group, b.den, b.rem, b.entry.floor);
-  });
+  };
+  if (pending_.size() < (std::size_t{1} << 16)) {
+    std::sort(pending_.begin(), pending_.end(), before);
+  } else {
+    tbb::parallel_sort(pending_.begin(), pending_.end(), before);
+  }
   if (pending_.size() >= (std::size_t{1} << 32)) throw std::length_error("too many parts");
   std::size_t bucketCount = 0;
   for (std::size_t i = 0; i < pending_.size(); ++i) {

@@ -18,9 +18,15 @@ void ValueStore::AddApprox(int pairs, double approx, std::uint64_t order) {
 }
 
 void ValueStore::Seal() {
-  tbb::parallel_sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
-    return std::tie(a.pairs, a.key) < std::tie(b.pairs, b.key);
-  });
+  // Sorted by pairs, then bucket: the two packed in one word.
+  const auto before = [](const Pending& a, const Pending& b) {
+    return (std::uint64_t(a.pairs) << 62 | a.key) < (std::uint64_t(b.pairs) << 62 | b.key);
+  };
+  if (pending_.size() < kParallelSort) {
+    std::sort(pending_.begin(), pending_.end(), before);
+  } else {
+    tbb::parallel_sort(pending_.begin(), pending_.end(), before);
+  }
   if (pending_.size() >= (std::size_t{1} << 32) - 1) throw std::length_error("too many parts");
   entries_.clear();
   entries_.reserve(pending_.size());
