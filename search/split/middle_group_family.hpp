@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "search/split/group_ends.hpp"
 #include "search/split/hit_collector.hpp"
 #include "search/split/hit_key.hpp"
 #include "search/split/row_shape.hpp"
@@ -24,26 +25,16 @@ class MiddleGroupFamily {
   // fixedSigns must not pass the lowest middle gap.
   MiddleGroupFamily(const RowShape& row, int fixedSigns);
 
-  void Collect(std::uint32_t range, HitCollector& hits) const;
+  void Collect(std::uint32_t range, const GroupEndsOfRange& ends, HitCollector& hits) const;
 
  private:
-  struct RightEnd {
-    Fraction factor;  // K2
-    Fraction rest;    // B
-    std::uint64_t order = 0;
-    int pairs = 0;
-  };
-
-  struct Classes;
-  void Join(const Classes& classes, const ValueStore::Entry& half, const ValueStore& other,
-            std::uint64_t otherMask, bool halfIsLeft, HitCollector& hits) const;
+  void Join(const GroupClasses& classes, const ValueStore::Entry& half, const ValueStore& other,
+            std::uint64_t otherMask, HitCollector& hits) const;
 
   const RowShape& row_;
   int fixedSigns_;
   int lowest_ = 0;
   int highest_ = 0;
-  // What follows a group that ends at number l (from highest_ + 1).
-  std::vector<std::vector<RightEnd>> rightEnds_;
   // The right halves of the group by cut (in the middle's order) and by the
   // group's last number.
   std::vector<std::vector<ValueStore>> halves_;

@@ -62,6 +62,7 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
       fixedSigns_(FixedSigns(options, row_)),
       additive_(row_, fixedSigns_),
       middleProduct_(row_, fixedSigns_),
+      groupEnds_(row_),
       middleGroup_(row_, fixedSigns_),
       mostHitsPerRange_(options.mostHitsPerRange) {
   const ValueRange& window = row_.window();
@@ -124,7 +125,8 @@ void SplitEngine::Collect(std::uint32_t range, HitCollector& hits) const {
   additive_.Collect(range, hits);
   if (productsByValue_) {
     middleProduct_.Collect(range, hits);
-    middleGroup_.Collect(range, hits);
+    const GroupEndsOfRange groupEnds = groupEnds_.OfRange(RangeSigns(fixedSigns_, range));
+    middleGroup_.Collect(range, groupEnds, hits);
   }
   std::vector<CompiledHit> found;
   const std::uint32_t first = range * codesPerRange_;

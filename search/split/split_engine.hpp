@@ -5,6 +5,7 @@
 #include "search/pass_outcome.hpp"
 #include "search/run_settings.hpp"
 #include "search/split/additive_family.hpp"
+#include "search/split/group_ends.hpp"
 #include "search/split/hit_key.hpp"
 #include "search/split/middle_group_family.hpp"
 #include "search/split/middle_product_family.hpp"
@@ -65,6 +66,7 @@ class SplitEngine {
   int fixedSigns_ = 0;
   AdditiveFamily additive_;
   MiddleProductFamily middleProduct_;
+  GroupEnds groupEnds_;
   MiddleGroupFamily middleGroup_;
   // Else the compiled pass takes the middle products and groups.
   bool productsByValue_ = false;
