@@ -76,10 +76,12 @@ Shape RowShape::ShapeOf(std::uint32_t plusMinus, const Placement& placement) con
   for (int r = 0; r < middleWidth_; ++r) {
     if ((grouped >> middle_[r] & 1) == 0) return {Family::MiddleProduct, middle_[r]};
   }
-  // Else one group holds every middle gap: a + or - there cuts it.
+  // Else one group holds every middle gap: a + or - there cuts it, or else
+  // the * or / nearest the middle.
   for (int r = 0; r < middleWidth_; ++r) {
     if ((plusMinus >> middle_[r] & 1) != 0) return {Family::MiddleGroup, middle_[r]};
   }
+  if (middleWidth_ > 0) return {Family::GroupProduct, middle_[0]};
   return {};
 }
 

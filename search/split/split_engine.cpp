@@ -64,6 +64,7 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
       middleProduct_(row_, fixedSigns_),
       groupEnds_(row_),
       middleGroup_(row_, fixedSigns_),
+      groupProduct_(row_, fixedSigns_),
       mostHitsPerRange_(options.mostHitsPerRange) {
   const ValueRange& window = row_.window();
   productsByValue_ = !window.empty() && static_cast<std::uint64_t>(window.high) -
@@ -127,6 +128,7 @@ void SplitEngine::Collect(std::uint32_t range, HitCollector& hits) const {
     middleProduct_.Collect(range, hits);
     const GroupEndsOfRange groupEnds = groupEnds_.OfRange(RangeSigns(fixedSigns_, range));
     middleGroup_.Collect(range, groupEnds, hits);
+    groupProduct_.Collect(range, groupEnds, hits);
   }
   std::vector<CompiledHit> found;
   const std::uint32_t first = range * codesPerRange_;

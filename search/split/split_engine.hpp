@@ -6,6 +6,7 @@
 #include "search/run_settings.hpp"
 #include "search/split/additive_family.hpp"
 #include "search/split/group_ends.hpp"
+#include "search/split/group_product_family.hpp"
 #include "search/split/hit_key.hpp"
 #include "search/split/middle_group_family.hpp"
 #include "search/split/middle_product_family.hpp"
@@ -68,6 +69,7 @@ class SplitEngine {
   MiddleProductFamily middleProduct_;
   GroupEnds groupEnds_;
   MiddleGroupFamily middleGroup_;
+  GroupProductFamily groupProduct_;
   // Else the compiled pass takes the middle products and groups.
   bool productsByValue_ = false;
   std::size_t mostHitsPerRange_;
