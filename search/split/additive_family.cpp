@@ -3,7 +3,9 @@
 
 #include <tbb/parallel_for.h>
 
+#include <algorithm>
 #include <optional>
+#include <tuple>
 
 namespace morvane {
 namespace {
@@ -38,56 +40,63 @@ AdditiveFamily::AdditiveFamily(const RowShape& row, int fixedSigns)
     suffix.signs.fill(kAnySign);
     suffix.signs[c] = kPlusOrMinus;
     suffix.noCut = before & ~GapsBelow(c + 1);
-    // The suffixes are kept as they come while they may still be few enough
-    // for targets; past that, they go to the general store.
+    // Walked in four parts side by side, by the sign after the suffix's
+    // first number, when it has one.
+    const int parts = c + 1 < row.gaps() ? 4 : 1;
+    std::vector<std::vector<Suffix>> walked(static_cast<std::size_t>(parts));
+    tbb::parallel_for(0, parts, [&](int p) {
+      SegmentSpec part = suffix;
+      if (parts > 1) part.signs[c + 1] = static_cast<std::uint8_t>(1u << p);
+      WalkSegment(row, part, [&walked, p](const Part& s) {
+        walked[p].push_back({s.Value(), s.order, s.pairs});
+      });
+    });
+    std::size_t count = 0;
+    for (const std::vector<Suffix>& w : walked) count += w.size();
     const ValueRange& window = row.window();
     const std::uint64_t wholeNumbers =
         window.empty()
             ? 0
             : static_cast<std::uint64_t>(window.high) - static_cast<std::uint64_t>(window.low) + 1;
-    const std::size_t fewest = wholeNumbers == 0 ? 0 : kMostTargets / wholeNumbers;
-    std::vector<Suffix> few;
-    cut.byTargets = true;
-    WalkSegment(row, suffix, [&](const Part& part) {
-      const Suffix s{part.Value(), part.order, part.pairs};
-      if (cut.byTargets && few.size() < fewest) {
-        few.push_back(s);
-        return;
-      }
-      if (cut.byTargets) {
-        cut.byTargets = false;
-        for (const Suffix& kept : few) Store(cut, kept);
-        few = {};
-      }
-      Store(cut, s);
-    });
-    if (cut.byTargets) {
-      StoreTargets(cut, few);
-    } else {
-      cut.suffixes.Seal();
-    }
+    cut.byTargets = wholeNumbers != 0 && count <= kMostTargets / wholeNumbers;
+    if (cut.byTargets) StoreTargets(cut, walked);
+    if (!cut.byTargets) Store(cut, walked, count);
   });
 }
 
-void AdditiveFamily::Store(Cut& cut, const Suffix& suffix) {
-  cut.suffixes.Add((suffix.order & cut.rangeSigns) | static_cast<std::uint64_t>(suffix.pairs),
-                   Split(suffix.value), suffix.order);
+void AdditiveFamily::Store(Cut& cut, const std::vector<std::vector<Suffix>>& walked,
+                           std::size_t count) {
+  std::vector<std::size_t> starts;  // of each walked part among all
+  std::size_t start = 0;
+  for (const std::vector<Suffix>& w : walked) {
+    starts.push_back(start);
+    start += w.size();
+  }
+  cut.suffixes.Fill(count, [&](std::size_t i) {
+    const auto part = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), i) -
+                                               starts.begin() - 1);
+    const Suffix& suffix = walked[part][i - starts[part]];
+    return std::tuple{(suffix.order & cut.rangeSigns) | static_cast<std::uint64_t>(suffix.pairs),
+                      Split(suffix.value), suffix.order};
+  });
 }
 
-void AdditiveFamily::StoreTargets(Cut& cut, const std::vector<Suffix>& suffixes) {
+void AdditiveFamily::StoreTargets(Cut& cut, const std::vector<std::vector<Suffix>>& walked) {
   const ValueRange& window = row_.window();
-  for (const Suffix& suffix : suffixes) {
-    if (!cut.byTargets) break;
-    const Fraction value = Reduced(suffix.value);
-    for (std::int64_t n = window.low;; ++n) {
-      const std::optional<Fraction> target = Difference({n, 1}, value);
-      if (!target) {  // too large for 128 bits: the general store then
-        cut.byTargets = false;
-        break;
+  for (const std::vector<Suffix>& suffixes : walked) {
+    for (const Suffix& suffix : suffixes) {
+      if (!cut.byTargets) break;
+      const Fraction value = Reduced(suffix.value);
+      for (std::int64_t n = window.low;; ++n) {
+        const std::optional<Fraction> target = Difference({n, 1}, value);
+        if (!target) {  // too large for 128 bits: the general store then
+          cut.byTargets = false;
+          break;
+        }
+        cut.targets.Add(0, *target, cut.targetOf.size());
+        cut.targetOf.push_back({suffix.order, n, suffix.pairs});
+        if (n == window.high) break;
       }
-      cut.targets.Add(0, *target, cut.targetOf.size());
-      cut.targetOf.push_back({suffix.order, n, suffix.pairs});
-      if (n == window.high) break;
     }
   }
   if (cut.byTargets) {
@@ -96,8 +105,6 @@ void AdditiveFamily::StoreTargets(Cut& cut, const std::vector<Suffix>& suffixes)
   }
   cut.targets = {};
   cut.targetOf = {};
-  for (const Suffix& suffix : suffixes) Store(cut, suffix);
-  cut.suffixes.Seal();
 }
 
 void AdditiveFamily::Collect(std::uint32_t range, HitCollector& hits) const {

@@ -51,8 +51,10 @@ class AdditiveFamily {
     std::uint64_t order = 0;
     int pairs = 0;
   };
-  void Store(Cut& cut, const Suffix& suffix);
-  void StoreTargets(Cut& cut, const std::vector<Suffix>& suffixes);
+  // The suffixes as walked, in parts.
+  void Store(Cut& cut, const std::vector<std::vector<Suffix>>& walked, std::size_t count);
+  // Leaves byTargets false when a target does not fit 128 bits.
+  void StoreTargets(Cut& cut, const std::vector<std::vector<Suffix>>& walked);
 
   const RowShape& row_;
   int fixedSigns_;

@@ -10,21 +10,16 @@
 
 namespace morvane {
 
-void SumStore::Add(std::uint64_t group, const SplitValue& value, std::uint64_t order) {
-  if ((value.den >> 64) == 0 && value.floor >= -kLargest && value.floor <= kLargest) {
-    pending_.push_back({group,
-                        static_cast<std::uint64_t>(value.den),
-                        static_cast<std::uint64_t>(value.rem),
-                        {static_cast<std::int64_t>(value.floor), order}});
-  } else {
-    wide_.push_back({group, value, order});
-  }
-}
-
 void SumStore::Seal() {
+  // Buckets are contiguous and each sorted by floor, in an order of
+  // buckets that the hash decides; equal hashes of different buckets keep
+  // them apart by their keys.
   const auto before = [](const Pending& a, const Pending& b) {
-    return std::tie(a.group, a.den, a.rem, a.entry.floor) <
-           std::tie(b.group, b.den, b.rem, b.entry.floor);
+    if (a.hash != b.hash) return a.hash < b.hash;
+    if (a.group != b.group || a.den != b.den || a.rem != b.rem) {
+      return std::tie(a.group, a.den, a.rem) < std::tie(b.group, b.den, b.rem);
+    }
+    return a.entry.floor < b.entry.floor;
   };
   if (pending_.size() < (std::size_t{1} << 16)) {
     std::sort(pending_.begin(), pending_.end(), before);

@@ -3,6 +3,8 @@
 
 #include "search/split/exact_fraction.hpp"
 
+#include <tbb/parallel_for.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -14,8 +16,32 @@ namespace morvane {
 // sorted by floor. Filled, then sealed, then read by any number of threads.
 class SumStore {
  public:
-  void Add(std::uint64_t group, const SplitValue& value, std::uint64_t order);
-  void Seal();
+  // Adds count parts side by side, part i being {group, value, order} =
+  // part(i), then seals the store.
+  template <class PartAt>
+  void Fill(std::size_t count, PartAt&& part) {
+    pending_.resize(count);
+    std::vector<char> wide(count, 0);
+    tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) {
+      const auto [group, value, order] = part(i);
+      if (Narrow(value)) {
+        pending_[i] = ToPending(group, value, order);
+      } else {
+        wide[i] = 1;
+      }
+    });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (wide[i] != 0) {
+        const auto [group, value, order] = part(i);
+        wide_.push_back({group, value, order});
+      } else {
+        pending_[kept++] = pending_[i];
+      }
+    }
+    pending_.resize(kept);
+    Seal();
+  }
   std::size_t size() const { return entries_.size() + wide_.size(); }
 
   // Calls found(floor, order) for every part of the group whose denominator
@@ -60,6 +86,7 @@ class SumStore {
     std::uint32_t end = 0;
   };
   struct Pending {
+    std::uint64_t hash;  // of group, den and rem: sorted by it first
     std::uint64_t group, den, rem;
     Entry entry;
   };
@@ -68,6 +95,17 @@ class SumStore {
     SplitValue value;
     std::uint64_t order;
   };
+
+  static bool Narrow(const SplitValue& value) {
+    return (value.den >> 64) == 0 && value.floor >= -kLargest && value.floor <= kLargest;
+  }
+  static Pending ToPending(std::uint64_t group, const SplitValue& value, std::uint64_t order) {
+    const auto den = static_cast<std::uint64_t>(value.den);
+    const auto rem = static_cast<std::uint64_t>(value.rem);
+    return {
+        Hash(group, den, rem), group, den, rem, {static_cast<std::int64_t>(value.floor), order}};
+  }
+  void Seal();
 
   static std::uint64_t Hash(std::uint64_t group, std::uint64_t den, std::uint64_t rem) {
     std::uint64_t h =
