@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The split engine against the compiled pass on one range of sign codes of
 // rows 4..1 to 9..1: any boxes, any window of the 64-bit range or of the
-// window's, any middle width and number of fixed signs. Every pass of the
-// range must have the compiled pass's lines, in order, and counters.
+// window's, any middle width and number of fixed signs, any limits of hits
+// and of whole numbers looked up.
+// Every pass of the range must have the compiled pass's lines, in order, and
+// counters, unless the range has more hits than its limit and says so.
 
 #include "search/compiled_pass.hpp"
 #include "search/run_settings.hpp"
@@ -58,18 +60,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Ranges of at most 4^4 sign codes, so that an input stays quick.
   split.fixedSigns =
       input.ConsumeIntegralInRange(std::max(0, run.signSlotCount - 4), int{run.signSlotCount});
+  if (input.ConsumeBool()) {
+    // Fewer ranges' hits held, or fewer whole numbers looked up one by one.
+    split.mostHitsPerRange = input.ConsumeIntegralInRange<std::size_t>(0, 1000);
+    split.mostProductTargets = input.ConsumeIntegralInRange<std::int64_t>(0, 64);
+  }
   const SplitEngine engine(run, split);
   const std::uint32_t range = input.ConsumeIntegralInRange(0u, engine.RangeCount() - 1);
   const RangeOutcome outcome = engine.Range(range);
-  if (outcome.passes.size() != engine.SignCodesPerRange()) Fail("passes missing", 0);
-  for (std::uint32_t i = 0; i < outcome.passes.size(); ++i) {
+  std::size_t hits = 0;
+  for (std::uint32_t i = 0; i < engine.SignCodesPerRange(); ++i) {
     const std::uint32_t signCode = range * engine.SignCodesPerRange() + i;
     const PassOutcome expected = CompiledPass(run, signCode);
+    hits += expected.hits.size();
+    if (outcome.tooManyHits) continue;
+    if (i >= outcome.passes.size()) Fail("passes missing", signCode);
     const PassOutcome& pass = outcome.passes[i];
     if (pass.hits != expected.hits) Fail("other lines", signCode);
     if (pass.candidates != expected.candidates || pass.placements != expected.placements) {
       Fail("other counters", signCode);
     }
   }
+  // A range gives up only past its limit.
+  if (outcome.tooManyHits != (hits > split.mostHitsPerRange)) Fail("gave up wrongly", 0);
   return 0;
 }

@@ -99,7 +99,8 @@ RunSettings BeginRun(SearchWindow& window, const RunRequest& request, Evaluator 
 
 }  // namespace
 
-void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator) {
+void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator,
+               std::uint64_t mostHitsInFlight) {
   const RunRequest request = window.BeginRun();
   const RunSettings run = BeginRun(window, request, evaluator);
 
@@ -107,32 +108,42 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator) 
   threadCount = std::clamp(threadCount, 1u,
                            static_cast<unsigned>(std::max(1, tbb::info::default_concurrency())));
   OutcomeApplier applier(window, run);
-  bool completed = false;
+  // Passes one by one through the compiled pass (or the text pass), in
+  // order: the whole run, or a range of the split engine that gave up.
+  const auto passes = [&](std::uint32_t first, std::uint32_t count) {
+    return RunInOrder<PassOutcome>(
+        threadCount, threadCount * kPassesInFlightPerThread, count,
+        [&run, first](std::uint32_t i) { return VariantPass(run, first + i); },
+        [&applier](const PassOutcome& outcome) { return applier.Apply(outcome); });
+  };
   // A range is many passes: a few more ranges than threads keep them busy.
   const unsigned rangesInFlight = threadCount + kRangesAhead;
+  SplitOptions split;
+  split.mostHitsPerRange = static_cast<std::size_t>(mostHitsInFlight / rangesInFlight);
   std::optional<SplitEngine> engine;
   if (run.evaluator == Evaluator::Split) {
-    // Its shared parts are built on the run's threads too.
+    // The judging and the shared parts take the run's threads too.
     tbb::task_arena(static_cast<int>(threadCount)).execute([&] {
-      engine.emplace(run);
-      if (!engine->SuitsRanges(rangesInFlight)) engine.reset();
+      if (SplitEngineSuits(run, split)) engine.emplace(run, split);
     });
   }
+  bool completed = false;
   if (engine) {
     completed = RunInOrder<RangeOutcome>(
         threadCount, rangesInFlight, engine->RangeCount(),
         [&engine](std::uint32_t range) { return engine->Range(range); },
-        [&applier](const RangeOutcome& outcome) {
+        [&](const RangeOutcome& outcome) {
+          if (outcome.tooManyHits) {
+            const std::uint32_t codes = engine->SignCodesPerRange();
+            return passes(outcome.range * codes, codes);
+          }
           for (const PassOutcome& pass : outcome.passes) {
             if (!applier.Apply(pass)) return false;
           }
           return true;
         });
   } else {
-    completed = RunInOrder<PassOutcome>(
-        threadCount, threadCount * kPassesInFlightPerThread, run.signCodeCount,
-        [&run](std::uint32_t signCode) { return VariantPass(run, signCode); },
-        [&applier](const PassOutcome& outcome) { return applier.Apply(outcome); });
+    completed = passes(0, run.signCodeCount);
   }
   if (!completed) return;
   window.AppendLine(kClosingLine);

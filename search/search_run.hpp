@@ -4,6 +4,8 @@
 #include "search/run_settings.hpp"
 #include "search/search_window.hpp"
 
+#include <cstdint>
+
 namespace morvane {
 
 // One complete search for what the window shows when it begins. Passes run on
@@ -13,7 +15,13 @@ namespace morvane {
 // Returns when every sign code is done or the window's run flag is found false.
 // Every evaluator gives the same lines and counters; the compiled pass and
 // the parser are the slower references.
-void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator = Evaluator::Split);
+//
+// The split engine's ranges under way hold at most mostHitsInFlight hits
+// together (about 100 MiB of lines by default); a range that would hold
+// more is worked out pass by pass by the compiled pass instead.
+inline constexpr std::uint64_t kMostHitsInFlight = 600'000;
+void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator = Evaluator::Split,
+               std::uint64_t mostHitsInFlight = kMostHitsInFlight);
 
 // Texts of the result list.
 inline constexpr const char* kClosingLine = "Поиск решений завершён.";

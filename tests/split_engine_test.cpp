@@ -6,9 +6,13 @@
 #include "search/placement_order.hpp"
 #include "search/run_settings.hpp"
 #include "search/split/hit_key.hpp"
+#include "search/split/row_shape.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,9 +66,13 @@ struct Target {
 };
 
 // Year 0 exactly; a range reaching below zero; one in which a large share of
-// candidates are hits; a small year.
-constexpr Target kTargets[] = {
-    {"Zero", 0, 0}, {"Five20", 5, 20}, {"Y2020pm2020", 2020, 2020}, {"Ten", 10, 0}};
+// candidates are hits, too many whole numbers to look each up; a small year;
+// a few whole numbers.
+constexpr Target kTargets[] = {{"Zero", 0, 0},
+                               {"Five20", 5, 20},
+                               {"Y2020pm2020", 2020, 2020},
+                               {"Ten", 10, 0},
+                               {"Hundred3", 100, 3}};
 
 struct SplitCase {
   int item;
@@ -72,25 +80,41 @@ struct SplitCase {
   Target target;
 };
 
+std::vector<PassOutcome> CompiledPasses(const RunSettings& run) {
+  std::vector<PassOutcome> passes;
+  for (std::uint32_t signCode = 0; signCode < run.signCodeCount; ++signCode) {
+    passes.push_back(CompiledPass(run, signCode));
+  }
+  return passes;
+}
+
+void ExpectSamePass(const PassOutcome& pass, const PassOutcome& want, std::uint32_t signCode) {
+  ASSERT_EQ(pass.hits, want.hits) << "sign code " << signCode;
+  ASSERT_EQ(pass.candidates, want.candidates) << "sign code " << signCode;
+  ASSERT_EQ(pass.placements, want.placements) << "sign code " << signCode;
+  ASSERT_EQ(pass.placementTries, want.placementTries) << "sign code " << signCode;
+}
+
 // Every range of the split engine holds the compiled pass's outcomes of its
-// sign codes: the same lines in the same order, the same counters.
-void ExpectCompiledPasses(const RunSettings& run, const SplitOptions& options,
-                          const std::vector<PassOutcome>& expected) {
+// sign codes: the same lines in the same order, the same counters. Returns
+// the hits each family found.
+std::array<std::uint64_t, kFamilyCount> ExpectCompiledPasses(
+    const RunSettings& run, const SplitOptions& options, const std::vector<PassOutcome>& expected) {
+  std::array<std::uint64_t, kFamilyCount> byFamily{};
   const SplitEngine engine(run, options);
-  ASSERT_EQ(engine.RangeCount() * engine.SignCodesPerRange(), run.signCodeCount);
+  EXPECT_EQ(engine.RangeCount() * engine.SignCodesPerRange(), run.signCodeCount);
   for (std::uint32_t range = 0; range < engine.RangeCount(); ++range) {
     const RangeOutcome outcome = engine.Range(range);
-    ASSERT_EQ(outcome.passes.size(), engine.SignCodesPerRange());
+    EXPECT_FALSE(outcome.tooManyHits);
+    EXPECT_EQ(outcome.passes.size(), engine.SignCodesPerRange());
     for (std::uint32_t i = 0; i < outcome.passes.size(); ++i) {
       const std::uint32_t signCode = range * engine.SignCodesPerRange() + i;
-      const PassOutcome& pass = outcome.passes[i];
-      const PassOutcome& want = expected[signCode];
-      ASSERT_EQ(pass.hits, want.hits) << "sign code " << signCode;
-      ASSERT_EQ(pass.candidates, want.candidates) << "sign code " << signCode;
-      ASSERT_EQ(pass.placements, want.placements) << "sign code " << signCode;
-      ASSERT_EQ(pass.placementTries, want.placementTries) << "sign code " << signCode;
+      ExpectSamePass(outcome.passes[i], expected[signCode], signCode);
+      if (testing::Test::HasFatalFailure()) return byFamily;
     }
+    for (int f = 0; f < kFamilyCount; ++f) byFamily[f] += outcome.hitsByFamily[f];
   }
+  return byFamily;
 }
 
 class SplitEngineMatchesCompiledPass : public testing::TestWithParam<SplitCase> {};
@@ -99,10 +123,8 @@ TEST_P(SplitEngineMatchesCompiledPass, OnEveryCandidateOfTheRow) {
   const SplitCase& c = GetParam();
   const RunSettings run =
       MakeRunSettings(c.item, c.target.year, c.target.tolerance, BoxesOf(c.boxes));
-  std::vector<PassOutcome> expected;
-  for (std::uint32_t signCode = 0; signCode < run.signCodeCount; ++signCode) {
-    expected.push_back(CompiledPass(run, signCode));
-  }
+  const std::vector<PassOutcome> expected = CompiledPasses(run);
+  const bool fewWholeNumbers = c.target.tolerance < 64;
   // Every width of the middle, so that each family meets every shape it
   // takes on these short rows; with ranges of every sign code at once and of
   // fewer.
@@ -113,7 +135,13 @@ TEST_P(SplitEngineMatchesCompiledPass, OnEveryCandidateOfTheRow) {
       SplitOptions options;
       options.fixedSigns = fixedSigns;
       options.middleWidth = middleWidth;
-      ExpectCompiledPasses(run, options, expected);
+      options.mostHitsPerRange = SIZE_MAX;  // the engine's own way, however many hits
+      const auto byFamily = ExpectCompiledPasses(run, options, expected);
+      if (HasFatalFailure()) return;
+      // With a middle and few whole numbers, a family takes every shape.
+      if (middleWidth > 0 && fewWholeNumbers) {
+        EXPECT_EQ(byFamily[static_cast<int>(Family::Rest)], 0u);
+      }
     }
   }
 }
@@ -128,29 +156,93 @@ std::vector<SplitCase> SplitCases() {
   return cases;
 }
 
-// A range with more hits than it may hold is worked out by the compiled
-// pass: the same outcome.
-TEST(SplitEngine, RangeWithTooManyHitsGivesTheCompiledPasses) {
-  const RunSettings run = MakeRunSettings(4, 100, 100, BoxesOf(15));
-  std::vector<PassOutcome> expected;
-  for (std::uint32_t signCode = 0; signCode < run.signCodeCount; ++signCode) {
-    expected.push_back(CompiledPass(run, signCode));
+// A narrow window reaches every family on the row 7..1; a wide one leaves
+// all but the additive to the compiled pass.
+TEST(SplitEngine, EveryFamilyFindsHitsOfANarrowWindow) {
+  struct Case {
+    const char* name;
+    std::int64_t year, tolerance;
+    bool byValue;
+  };
+  for (const Case& c : {Case{"Hundred3", 100, 3, true}, Case{"Y1000pm200", 1000, 200, false}}) {
+    SCOPED_TRACE(c.name);
+    const RunSettings run = MakeRunSettings(3, c.year, c.tolerance, BoxesOf(15));
+    const auto byFamily = ExpectCompiledPasses(run, {}, CompiledPasses(run));
+    const auto hits = [&](Family family) { return byFamily[static_cast<int>(family)]; };
+    EXPECT_GT(hits(Family::Additive), 0u);
+    for (const Family family : {Family::MiddleProduct, Family::MiddleGroup, Family::GroupProduct}) {
+      EXPECT_EQ(hits(family) > 0, c.byValue) << "family " << static_cast<int>(family);
+    }
+    EXPECT_EQ(hits(Family::Rest) > 0, !c.byValue);
   }
-  SplitOptions options;
-  options.fixedSigns = 1;
-  options.mostHitsPerRange = 3;
-  ExpectCompiledPasses(run, options, expected);
 }
 
-// The sampled ranges decide: a run whose ranges hold hits cannot keep them
-// all in a million ranges at once; one whose ranges hold none can.
-TEST(SplitEngine, SuitsRangesWhenTheSampledRangesHoldFewHits) {
-  SplitEngine withHits(MakeRunSettings(4, 100, 100, BoxesOf(15)));
-  EXPECT_FALSE(withHits.SuitsRanges(1u << 20));
-  SplitEngine someHits(MakeRunSettings(4, 100, 100, BoxesOf(15)));
-  EXPECT_TRUE(someHits.SuitsRanges(1));
-  SplitEngine noHits(MakeRunSettings(4, 1'000'000'000, 0, BoxesOf(15)));
-  EXPECT_TRUE(noHits.SuitsRanges(1u << 20));
+// A range with more hits than it may hold gives up, and says so; the others
+// hold their passes.
+TEST(SplitEngine, RangeWithTooManyHitsGivesUp) {
+  const RunSettings run = MakeRunSettings(3, 100, 3, BoxesOf(15));
+  const std::vector<PassOutcome> expected = CompiledPasses(run);
+  SplitOptions options;
+  options.fixedSigns = 2;
+  // The hits of each range, then a limit that half the ranges pass.
+  std::vector<std::size_t> hits;
+  {
+    const SplitEngine engine(run, options);
+    for (std::uint32_t range = 0; range < engine.RangeCount(); ++range) {
+      std::size_t count = 0;
+      for (const PassOutcome& pass : engine.Range(range).passes) count += pass.hits.size();
+      hits.push_back(count);
+    }
+  }
+  std::vector<std::size_t> sorted = hits;
+  std::sort(sorted.begin(), sorted.end());
+  options.mostHitsPerRange = sorted[sorted.size() / 2];
+  ASSERT_LT(sorted.front(), options.mostHitsPerRange);
+  ASSERT_GT(sorted.back(), options.mostHitsPerRange);
+
+  const SplitEngine engine(run, options);
+  for (std::uint32_t range = 0; range < engine.RangeCount(); ++range) {
+    SCOPED_TRACE("range " + std::to_string(range));
+    const RangeOutcome outcome = engine.Range(range);
+    EXPECT_EQ(outcome.range, range);
+    EXPECT_EQ(outcome.tooManyHits, hits[range] > options.mostHitsPerRange);
+    if (outcome.tooManyHits) {
+      EXPECT_TRUE(outcome.passes.empty());
+      continue;
+    }
+    ASSERT_EQ(outcome.passes.size(), engine.SignCodesPerRange());
+    for (std::uint32_t i = 0; i < outcome.passes.size(); ++i) {
+      const std::uint32_t signCode = range * engine.SignCodesPerRange() + i;
+      ExpectSamePass(outcome.passes[i], expected[signCode], signCode);
+    }
+  }
+}
+
+// The split engine is chosen for runs of few hits, and left for the
+// compiled pass when hits are a large share of the candidates or too many
+// for its ranges to hold.
+TEST(SplitEngine, SuitsRunsOfFewHits) {
+  struct Case {
+    const char* name;
+    int item;
+    std::int64_t year, tolerance;
+    std::size_t mostHitsPerRange;
+    bool suits;
+  };
+  const Case cases[] = {
+      {"Row8Year2027", 2, 2027, 0, std::size_t{1} << 20, true},
+      {"Row8NoHits", 2, 1'000'000'000, 0, 1, true},
+      {"Row8HalfTheYearsTo4040", 2, 2020, 2020, std::size_t{1} << 30, false},
+      {"Row7Hundred3", 3, 100, 3, std::size_t{1} << 20, true},
+      {"Row7Hundred3RangesOfTenHits", 3, 100, 3, 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunSettings run = MakeRunSettings(c.item, c.year, c.tolerance, BoxesOf(15));
+    SplitOptions options;
+    options.mostHitsPerRange = c.mostHitsPerRange;
+    EXPECT_EQ(SplitEngineSuits(run, options), c.suits);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(RowsUpTo7, SplitEngineMatchesCompiledPass, testing::ValuesIn(SplitCases()),

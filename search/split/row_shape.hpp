@@ -15,6 +15,7 @@ namespace morvane {
 // The families into which the split engine sorts arrangements by their
 // shape around the middle of the row; Rest goes to the compiled pass.
 enum class Family : std::uint8_t { Additive, MiddleProduct, MiddleGroup, GroupProduct, Rest };
+inline constexpr int kFamilyCount = 5;
 
 struct Shape {
   Family family = Family::Rest;

@@ -2,13 +2,10 @@
 #include "search/split/split_engine.hpp"
 
 #include "search/placement_order.hpp"
-#include "search/split/hit_lines.hpp"
-
-#include <tbb/parallel_for.h>
+#include "search/split/hit_estimate.hpp"
+#include "search/split/range_lines.hpp"
 
 #include <algorithm>
-#include <array>
-#include <optional>
 #include <stdexcept>
 
 namespace morvane {
@@ -25,13 +22,16 @@ int MiddleWidth(const SplitOptions& options, const RunSettings& run) {
   return run.signSlotCount >= 9 ? 4 : 3;
 }
 
-// Hits that the ranges under way may hold together: about 100 MiB of keys
-// and lines.
-constexpr std::uint64_t kMostHitsInFlight = 600'000;
+// Sign codes whose hits the compiled pass counts to judge a run by.
+constexpr std::uint32_t kHitSamples = 64;
+
+// Past this share of candidates that are hits, the compiled pass is the
+// cheaper way: a hit costs the split engine more than a visit saves.
+constexpr double kMostHitsPerCandidate = 1.0 / 128;
 
 // Looking up the factor that completes a product costs a look-up for each
 // whole number of the window: past this many, the compiled pass is cheaper.
-constexpr std::int64_t kMostProductTargets = 16;
+constexpr std::int64_t kMostProductTargets = 64;
 
 // The leading signs a range fixes; never past the lowest middle gap, where
 // the parts that the ranges share begin.
@@ -52,6 +52,21 @@ std::uint32_t PlusMinusGaps(std::uint32_t signCode, int gaps) {
   return plusMinus;
 }
 
+// What every pass counts, as the compiled pass counts it; no hits.
+PassOutcome CountsOfPass(const RunSettings& run) {
+  PassOutcome counts;
+  const int numbers = run.signSlotCount + 1;
+  const bool sections[] = {run.plainPass || run.factorialOnlyPass, run.options.onePair,
+                           run.options.twoPairs, run.options.threePairs};
+  for (int pairs = 0; pairs <= 3; ++pairs) {
+    if (!sections[pairs]) continue;
+    const std::size_t placements = pairs == 0 ? 1 : PlacementsOf(numbers, pairs).size();
+    counts.placements += static_cast<std::uint32_t>(placements);
+    counts.candidates += placements * run.factorialMaskCount;
+  }
+  return counts;
+}
+
 }  // namespace
 
 SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
@@ -67,23 +82,19 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
       groupProduct_(row_, fixedSigns_),
       mostHitsPerRange_(options.mostHitsPerRange) {
   const ValueRange& window = row_.window();
+  const std::int64_t mostTargets =
+      options.mostProductTargets >= 0 ? options.mostProductTargets : kMostProductTargets;
   productsByValue_ = !window.empty() && static_cast<std::uint64_t>(window.high) -
                                                 static_cast<std::uint64_t>(window.low) <
-                                            static_cast<std::uint64_t>(kMostProductTargets);
+                                            static_cast<std::uint64_t>(mostTargets);
   rangeCount_ = std::uint32_t{1} << (2 * fixedSigns_);
   codesPerRange_ = run.signCodeCount / rangeCount_;
 
-  // Every pass counts what the compiled pass counts.
+  counts_ = CountsOfPass(run);
+
   const int numbers = layout_.numbers();
   const bool sections[] = {run.plainPass || run.factorialOnlyPass, run.options.onePair,
                            run.options.twoPairs, run.options.threePairs};
-  for (int pairs = 0; pairs <= 3; ++pairs) {
-    if (!sections[pairs]) continue;
-    const std::size_t placements = pairs == 0 ? 1 : PlacementsOf(numbers, pairs).size();
-    counts_.placements += static_cast<std::uint32_t>(placements);
-    counts_.candidates += placements * run.factorialMaskCount;
-  }
-
   rest_.resize(std::size_t{1} << gaps_);
   anyRest_.resize(rest_.size());
   for (std::uint32_t plusMinus = 0; plusMinus < rest_.size(); ++plusMinus) {
@@ -122,62 +133,44 @@ void SplitEngine::CollectRest(std::uint32_t signCode, std::vector<CompiledHit>& 
   }
 }
 
-void SplitEngine::Collect(std::uint32_t range, HitCollector& hits) const {
+void SplitEngine::Collect(std::uint32_t range, HitCollector& hits,
+                          std::array<std::uint32_t, kFamilyCount>& byFamily) const {
+  const auto counted = [&](Family family, std::size_t before) {
+    byFamily[static_cast<int>(family)] = static_cast<std::uint32_t>(hits.keys().size() - before);
+  };
   additive_.Collect(range, hits);
+  counted(Family::Additive, 0);
   if (productsByValue_) {
+    std::size_t before = hits.keys().size();
     middleProduct_.Collect(range, hits);
+    counted(Family::MiddleProduct, before);
     const GroupEndsOfRange groupEnds = groupEnds_.OfRange(RangeSigns(fixedSigns_, range));
+    before = hits.keys().size();
     middleGroup_.Collect(range, groupEnds, hits);
+    counted(Family::MiddleGroup, before);
+    before = hits.keys().size();
     groupProduct_.Collect(range, groupEnds, hits);
+    counted(Family::GroupProduct, before);
   }
+  const std::size_t before = hits.keys().size();
   std::vector<CompiledHit> found;
   const std::uint32_t first = range * codesPerRange_;
   for (std::uint32_t signCode = first; signCode < first + codesPerRange_; ++signCode) {
     CollectRest(signCode, found, hits);
   }
-}
-
-bool SplitEngine::SuitsRanges(unsigned rangesInFlight) {
-  // The hits of a few ranges across the run stand for all of them; those
-  // ranges are kept for when the run reaches them.
-  const std::size_t most = kMostHitsInFlight / std::max(1u, rangesInFlight);
-  const std::array<std::uint32_t, 3> samples = {0, rangeCount_ / 3, 2 * (rangeCount_ / 3)};
-  std::array<std::optional<RangeOutcome>, 3> outcomes;
-  tbb::parallel_for(0, 3, [&](int s) {
-    if (s > 0 && samples[s] == samples[s - 1]) return;
-    outcomes[s] = Work(samples[s], most / 4);
-  });
-  for (int s = 0; s < 3; ++s) {
-    if (s > 0 && samples[s] == samples[s - 1]) continue;
-    if (!outcomes[s]) return false;
-    worked_.emplace(samples[s], std::move(*outcomes[s]));
-  }
-  return true;
+  counted(Family::Rest, before);
 }
 
 RangeOutcome SplitEngine::Range(std::uint32_t range) const {
   if (range >= rangeCount_) throw std::out_of_range("no such range of sign codes");
-  const auto worked = worked_.find(range);
-  if (worked != worked_.end()) return worked->second;
-  std::optional<RangeOutcome> outcome = Work(range, mostHitsPerRange_);
-  if (outcome) return std::move(*outcome);
-  // Far more hits than the sampled ranges promised: the compiled pass then.
-  RangeOutcome compiled;
-  const std::uint32_t first = range * codesPerRange_;
-  for (std::uint32_t signCode = first; signCode < first + codesPerRange_; ++signCode) {
-    compiled.passes.push_back(CompiledPass(run_, signCode));
-  }
-  return compiled;
-}
-
-std::optional<RangeOutcome> SplitEngine::Work(std::uint32_t range, std::size_t mostHits) const {
-  const std::uint32_t first = range * codesPerRange_;
   RangeOutcome outcome;
-  HitCollector hits(mostHits);
+  outcome.range = range;
+  HitCollector hits(mostHitsPerRange_);
   try {
-    Collect(range, hits);
+    Collect(range, hits, outcome.hitsByFamily);
   } catch (const TooManyHits&) {
-    return std::nullopt;
+    outcome.tooManyHits = true;
+    return outcome;
   }
   std::vector<HitKey>& keys = hits.keys();
   std::sort(keys.begin(), keys.end());
@@ -187,9 +180,18 @@ std::optional<RangeOutcome> SplitEngine::Work(std::uint32_t range, std::size_t m
                          [](const HitKey& a, const HitKey& b) { return a.order == b.order; });
   if (twice != keys.end()) throw std::logic_error("split engine: a hit found twice");
 
+  const std::uint32_t first = range * codesPerRange_;
   outcome.passes.assign(codesPerRange_, counts_);
-  WriteHitLines(run_, layout_, first, keys, outcome.passes);
+  WriteRangeLines(run_, layout_, first, keys, outcome.passes);
   return outcome;
+}
+
+bool SplitEngineSuits(const RunSettings& run, const SplitOptions& options) {
+  const RowShape row(run, MiddleWidth(options, run));
+  const std::uint32_t codesPerRange = run.signCodeCount >> (2 * FixedSigns(options, row));
+  const double perSignCode = EstimatedHitsPerSignCode(run, kHitSamples);
+  if (perSignCode * codesPerRange > static_cast<double>(options.mostHitsPerRange)) return false;
+  return perSignCode < kMostHitsPerCandidate * static_cast<double>(CountsOfPass(run).candidates);
 }
 
 }  // namespace morvane

@@ -12,9 +12,8 @@
 #include "search/split/middle_product_family.hpp"
 #include "search/split/row_shape.hpp"
 
+#include <array>
 #include <cstdint>
-#include <map>
-#include <optional>
 #include <vector>
 
 namespace morvane {
@@ -23,15 +22,31 @@ namespace morvane {
 struct SplitOptions {
   int fixedSigns = -1;   // leading signs that a range of sign codes fixes
   int middleWidth = -1;  // gaps near the middle where the families cut
-  // Past this many hits, a range is worked out by the compiled pass.
+  // Windows of at most this many whole numbers go to the families that look
+  // up a value for each of them.
+  std::int64_t mostProductTargets = -1;
+  // Past this many hits, a range gives up: the compiled pass is to work it
+  // out sign code by sign code, in the memory of its passes.
   std::size_t mostHitsPerRange = std::size_t{1} << 20;
 };
 
 // What one range of sign codes found: the passes of its sign codes, in order,
-// each with the outcome the compiled pass gives for it.
+// each with the outcome the compiled pass gives for it; or none, when it has
+// more hits than it may hold.
 struct RangeOutcome {
+  std::uint32_t range = 0;
   std::vector<PassOutcome> passes;
+  bool tooManyHits = false;
+  // How many of its hits each family found (Rest: the compiled pass).
+  std::array<std::uint32_t, kFamilyCount> hitsByFamily{};
 };
+
+// Whether the split engine is the cheaper way for the run: with hits in
+// nearly every candidate, writing their lines costs the most, and the
+// compiled pass writes them with less ado; with too many hits for most of
+// its ranges to hold, they would give up. Judged from the compiled pass's
+// hits on a few sign codes, on the caller's threads.
+bool SplitEngineSuits(const RunSettings& run, const SplitOptions& options = {});
 
 // The engine that finds a run's hits without visiting every candidate. It
 // works on ranges of consecutive sign codes that share their leading signs:
@@ -45,20 +60,13 @@ class SplitEngine {
   std::uint32_t SignCodesPerRange() const { return codesPerRange_; }
   RangeOutcome Range(std::uint32_t range) const;
 
-  // Whether the run's hits are few enough for that many ranges to hold them
-  // at once, judged from a few ranges across the run, which are kept; if
-  // not, the compiled pass, sign code by sign code, keeps the memory small.
-  // Call it before the ranges are worked on side by side.
-  bool SuitsRanges(unsigned rangesInFlight);
-
  private:
   bool ToCompiledPass(const Shape& shape) const;
-  void Collect(std::uint32_t range, HitCollector& hits) const;
+  void Collect(std::uint32_t range, HitCollector& hits,
+               std::array<std::uint32_t, kFamilyCount>& byFamily) const;
   // The hits of the placements that no family takes, by the compiled pass.
   void CollectRest(std::uint32_t signCode, std::vector<CompiledHit>& found,
                    HitCollector& hits) const;
-  // The range's outcome, unless it has more than mostHits hits.
-  std::optional<RangeOutcome> Work(std::uint32_t range, std::size_t mostHits) const;
 
   const RunSettings& run_;
   RowShape row_;
@@ -80,7 +88,6 @@ class SplitEngine {
   // (bit g for the gap after number g).
   std::vector<PlacementChoice> rest_;
   std::vector<bool> anyRest_;
-  std::map<std::uint32_t, RangeOutcome> worked_;  // ranges worked out ahead
 };
 
 }  // namespace morvane

@@ -265,9 +265,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ViewedRun>& info) { return std::string(info.param.name); });
 
 TEST(CliViews, InterruptedJsonKeepsItsLinesAndSaysSoOnStandardError) {
-  // Far too long to finish: about a billion candidates.
-  ChildProcess child(
-      kProgram, {"--row", "9", "--one-pair", "--two-pairs", "--factorials", "--format", "json"});
+  // Its lines fill the pipe long before the run ends, and the test reads no
+  // more than the first until it has sent the signal: the run cannot end
+  // before it, however fast it is.
+  ChildProcess child(kProgram, {"--row", "9", "--one-pair", "--two-pairs", "--factorials",
+                                "--tolerance", "2020", "--format", "json"});
   ASSERT_TRUE(child.WaitForOutput("\n", std::chrono::minutes(1))) << "no hit came";
   child.SendSignal(SIGINT);
   const ProcessResult result = child.Finish(std::chrono::minutes(2));

@@ -48,10 +48,10 @@ inline constexpr unsigned kManyThreads = 8;
 inline std::unique_ptr<RecordingWindow> RunRecorded(
     const RunRequest& request, unsigned threads = kManyThreads,
     std::optional<std::int64_t> trueRunningAnswers = std::nullopt,
-    Evaluator evaluator = Evaluator::Split) {
+    Evaluator evaluator = Evaluator::Split, std::uint64_t mostHitsInFlight = kMostHitsInFlight) {
   auto window = std::make_unique<RecordingWindow>(request);
   if (trueRunningAnswers) window->StopAfterRunningChecks(*trueRunningAnswers);
-  RunSearch(*window, threads, evaluator);
+  RunSearch(*window, threads, evaluator, mostHitsInFlight);
   const std::vector<std::string>& events = window->Events();
   EXPECT_FALSE(events.empty());
   if (!events.empty()) {

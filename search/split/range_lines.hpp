@@ -14,7 +14,7 @@ namespace morvane {
 // their sign codes: passes[i] is the pass of sign code firstSignCode + i.
 // The one place where the split engine writes lines, through the writer the
 // compiled pass uses.
-void WriteHitLines(const RunSettings& run, const HitKeyLayout& layout, std::uint32_t firstSignCode,
+void WriteRangeLines(const RunSettings& run, const HitKeyLayout& layout, std::uint32_t firstSignCode,
                    const std::vector<HitKey>& sorted, std::vector<PassOutcome>& passes);
 
 }  // namespace morvane

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "search/split/hit_lines.hpp"
+#include "search/split/range_lines.hpp"
 
 #include "search/hit_line_kind.hpp"
 #include "search/hit_line_writer.hpp"
@@ -10,7 +10,7 @@
 
 namespace morvane {
 
-void WriteHitLines(const RunSettings& run, const HitKeyLayout& layout, std::uint32_t firstSignCode,
+void WriteRangeLines(const RunSettings& run, const HitKeyLayout& layout, std::uint32_t firstSignCode,
                    const std::vector<HitKey>& sorted, std::vector<PassOutcome>& passes) {
   // The pass text, row and writer of the sign code under way; the writer
   // places the brackets anew when the placement changes.
