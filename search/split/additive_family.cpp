@@ -40,13 +40,16 @@ AdditiveFamily::AdditiveFamily(const RowShape& row, int fixedSigns)
     suffix.signs.fill(kAnySign);
     suffix.signs[c] = kPlusOrMinus;
     suffix.noCut = before & ~GapsBelow(c + 1);
-    // Walked in four parts side by side, by the sign after the suffix's
-    // first number, when it has one.
-    const int parts = c + 1 < row.gaps() ? 4 : 1;
+    // Walked in parts side by side, by the signs after the suffix's first
+    // two numbers, where it has them.
+    const int splitSigns = std::clamp(row.gaps() - c - 1, 0, 2);
+    const int parts = 1 << (2 * splitSigns);
     std::vector<std::vector<Suffix>> walked(static_cast<std::size_t>(parts));
     tbb::parallel_for(0, parts, [&](int p) {
       SegmentSpec part = suffix;
-      if (parts > 1) part.signs[c + 1] = static_cast<std::uint8_t>(1u << p);
+      for (int k = 0; k < splitSigns; ++k) {
+        part.signs[c + 1 + k] = static_cast<std::uint8_t>(1u << (p >> (2 * k) & 3));
+      }
       WalkSegment(row, part, [&walked, p](const Part& s) {
         walked[p].push_back({s.Value(), s.order, s.pairs});
       });

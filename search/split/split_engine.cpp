@@ -5,6 +5,8 @@
 #include "search/split/hit_estimate.hpp"
 #include "search/split/range_lines.hpp"
 
+#include <tbb/parallel_invoke.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -75,12 +77,12 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
       layout_(row_.layout()),
       gaps_(run.signSlotCount),
       fixedSigns_(FixedSigns(options, row_)),
-      additive_(row_, fixedSigns_),
-      middleProduct_(row_, fixedSigns_),
-      groupEnds_(row_),
-      middleGroup_(row_, fixedSigns_),
-      groupProduct_(row_, fixedSigns_),
       mostHitsPerRange_(options.mostHitsPerRange) {
+  tbb::parallel_invoke([this] { additive_.emplace(row_, fixedSigns_); },
+                       [this] { middleProduct_.emplace(row_, fixedSigns_); },
+                       [this] { groupEnds_.emplace(row_); },
+                       [this] { middleGroup_.emplace(row_, fixedSigns_); },
+                       [this] { groupProduct_.emplace(row_, fixedSigns_); });
   const ValueRange& window = row_.window();
   const std::int64_t mostTargets =
       options.mostProductTargets >= 0 ? options.mostProductTargets : kMostProductTargets;
@@ -138,18 +140,18 @@ void SplitEngine::Collect(std::uint32_t range, HitCollector& hits,
   const auto counted = [&](Family family, std::size_t before) {
     byFamily[static_cast<int>(family)] = static_cast<std::uint32_t>(hits.keys().size() - before);
   };
-  additive_.Collect(range, hits);
+  additive_->Collect(range, hits);
   counted(Family::Additive, 0);
   if (productsByValue_) {
     std::size_t before = hits.keys().size();
-    middleProduct_.Collect(range, hits);
+    middleProduct_->Collect(range, hits);
     counted(Family::MiddleProduct, before);
-    const GroupEndsOfRange groupEnds = groupEnds_.OfRange(RangeSigns(fixedSigns_, range));
+    const GroupEndsOfRange groupEnds = groupEnds_->OfRange(RangeSigns(fixedSigns_, range));
     before = hits.keys().size();
-    middleGroup_.Collect(range, groupEnds, hits);
+    middleGroup_->Collect(range, groupEnds, hits);
     counted(Family::MiddleGroup, before);
     before = hits.keys().size();
-    groupProduct_.Collect(range, groupEnds, hits);
+    groupProduct_->Collect(range, groupEnds, hits);
     counted(Family::GroupProduct, before);
   }
   const std::size_t before = hits.keys().size();

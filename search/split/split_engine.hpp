@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace morvane {
@@ -73,11 +74,12 @@ class SplitEngine {
   const HitKeyLayout& layout_;
   int gaps_ = 0;
   int fixedSigns_ = 0;
-  AdditiveFamily additive_;
-  MiddleProductFamily middleProduct_;
-  GroupEnds groupEnds_;
-  MiddleGroupFamily middleGroup_;
-  GroupProductFamily groupProduct_;
+  // Built side by side when the engine is made.
+  std::optional<AdditiveFamily> additive_;
+  std::optional<MiddleProductFamily> middleProduct_;
+  std::optional<GroupEnds> groupEnds_;
+  std::optional<MiddleGroupFamily> middleGroup_;
+  std::optional<GroupProductFamily> groupProduct_;
   // Else the compiled pass takes the middle products and groups.
   bool productsByValue_ = false;
   std::size_t mostHitsPerRange_;

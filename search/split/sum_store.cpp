@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "search/split/sum_store.hpp"
 
+#include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
 
 #include <algorithm>
@@ -27,27 +28,25 @@ void SumStore::Seal() {
     tbb::parallel_sort(pending_.begin(), pending_.end(), before);
   }
   if (pending_.size() >= (std::size_t{1} << 32)) throw std::length_error("too many parts");
-  std::size_t bucketCount = 0;
-  for (std::size_t i = 0; i < pending_.size(); ++i) {
-    const bool starts = i == 0 || pending_[i].group != pending_[i - 1].group ||
-                        pending_[i].den != pending_[i - 1].den ||
-                        pending_[i].rem != pending_[i - 1].rem;
-    bucketCount += starts ? 1 : 0;
-  }
+  const std::size_t count = pending_.size();
+  // Where each bucket starts, and the entries in their order: side by side.
+  std::vector<char> starts(count);
+  entries_.resize(count);
+  tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) {
+    const Pending& p = pending_[i];
+    starts[i] = i == 0 || p.group != pending_[i - 1].group || p.den != pending_[i - 1].den ||
+                p.rem != pending_[i - 1].rem;
+    entries_[i] = p.entry;
+  });
+  const auto bucketCount = static_cast<std::size_t>(std::count(starts.begin(), starts.end(), 1));
   buckets_.clear();
   buckets_.reserve(bucketCount);
   slots_.assign(std::bit_ceil(2 * bucketCount + 1), 0);
   slotMask_ = slots_.size() - 1;
-  entries_.clear();
-  entries_.reserve(pending_.size());
-  for (std::size_t i = 0; i < pending_.size();) {
+  for (std::size_t i = 0; i < count;) {
     const Pending& head = pending_[i];
-    std::size_t j = i;
-    while (j < pending_.size() && pending_[j].group == head.group && pending_[j].den == head.den &&
-           pending_[j].rem == head.rem) {
-      entries_.push_back(pending_[j].entry);
-      ++j;
-    }
+    std::size_t j = i + 1;
+    while (j < count && starts[j] == 0) ++j;
     std::size_t slot = Hash(head.group, head.den, head.rem) & slotMask_;
     while (slots_[slot] != 0) slot = (slot + 1) & slotMask_;
     buckets_.push_back({head.group, head.den, head.rem, static_cast<std::uint32_t>(i),

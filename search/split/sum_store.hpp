@@ -5,6 +5,7 @@
 
 #include <tbb/parallel_for.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,11 @@ class SumStore {
         wide[i] = 1;
       }
     });
+    // Wide parts are rare: most stores have none to take out.
+    if (std::find(wide.begin(), wide.end(), 1) == wide.end()) {
+      Seal();
+      return;
+    }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
       if (wide[i] != 0) {
