@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -68,14 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const SplitEngine engine(run, split);
   const std::uint32_t range = input.ConsumeIntegralInRange(0u, engine.RangeCount() - 1);
   const RangeOutcome outcome = engine.Range(range);
+  const std::vector<PassOutcome> passes =
+      engine.Passes(outcome, 0, outcome.tooManyHits ? 0 : engine.SignCodesPerRange());
   std::size_t hits = 0;
   for (std::uint32_t i = 0; i < engine.SignCodesPerRange(); ++i) {
     const std::uint32_t signCode = range * engine.SignCodesPerRange() + i;
     const PassOutcome expected = CompiledPass(run, signCode);
     hits += expected.hits.size();
     if (outcome.tooManyHits) continue;
-    if (i >= outcome.passes.size()) Fail("passes missing", signCode);
-    const PassOutcome& pass = outcome.passes[i];
+    if (i >= passes.size()) Fail("passes missing", signCode);
+    const PassOutcome& pass = passes[i];
     if (pass.hits != expected.hits) Fail("other lines", signCode);
     if (pass.candidates != expected.candidates || pass.placements != expected.placements) {
       Fail("other counters", signCode);

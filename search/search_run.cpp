@@ -23,6 +23,9 @@ namespace {
 // the outcomes wait for their turn, few enough to keep memory small.
 constexpr unsigned kPassesInFlightPerThread = 4;
 constexpr unsigned kRangesAhead = 2;
+// Sign codes of a range whose lines are written at once, before they are
+// applied.
+constexpr std::uint32_t kSignCodesPerStretch = 256;
 
 // Applies the outcomes of the passes to the window, in sign-code order.
 class OutcomeApplier {
@@ -137,8 +140,13 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator,
             const std::uint32_t codes = engine->SignCodesPerRange();
             return passes(outcome.range * codes, codes);
           }
-          for (const PassOutcome& pass : outcome.passes) {
-            if (!applier.Apply(pass)) return false;
+          // The lines are written here, a stretch of sign codes at a time
+          // on the run's threads: a range waits holding only its keys.
+          for (std::uint32_t first = 0; first < engine->SignCodesPerRange();
+               first += kSignCodesPerStretch) {
+            for (const PassOutcome& pass : engine->Passes(outcome, first, kSignCodesPerStretch)) {
+              if (!applier.Apply(pass)) return false;
+            }
           }
           return true;
         });

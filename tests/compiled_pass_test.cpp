@@ -6,6 +6,7 @@
 #include "search/reference/text_pass.hpp"
 #include "search/run_settings.hpp"
 #include "search/variant_pass.hpp"
+#include "tests/support/candidate_spaces.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +17,15 @@
 namespace morvane {
 namespace {
 
+using test_support::BoxesName;
+using test_support::BoxesOf;
+using test_support::CandidateSpace;
+using test_support::ComparedSpaces;
+
 std::vector<PassKernel> KernelsHere() {
   std::vector<PassKernel> kernels{PassKernel::Portable};
   if (KernelRuns(PassKernel::X86_64_V3)) kernels.push_back(PassKernel::X86_64_V3);
   return kernels;
-}
-
-OptionBoxes BoxesOf(int bits) {
-  return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
-}
-
-std::string BoxesName(const OptionBoxes& boxes) {
-  std::string name;
-  if (boxes.onePair) name += "OnePair";
-  if (boxes.twoPairs) name += "TwoPairs";
-  if (boxes.threePairs) name += "ThreePairs";
-  if (boxes.factorials) name += "Factorials";
-  return name.empty() ? "NoBox" : name;
 }
 
 // ---- The same placements, in the same order ----
@@ -90,23 +83,6 @@ TEST(PlacementsOf, AreThePlacersPlacementsInTheirOrderForEveryRowAndBoxes) {
 
 // ---- The same outcome as the text pass ----
 
-struct Target {
-  const char* name;
-  std::int64_t year;
-  std::int64_t tolerance;
-};
-
-// Year 0 exactly; a range reaching below zero; one in which a large share of
-// candidates are hits; a small year.
-constexpr Target kTargets[] = {
-    {"Zero", 0, 0}, {"Five20", 5, 20}, {"Y2020pm2020", 2020, 2020}, {"Ten", 10, 0}};
-
-struct DifferentialCase {
-  int item;
-  int boxes;
-  Target target;
-};
-
 // The compiled pass gives the text pass's outcome on every sign code from
 // `first` on, `step` apart.
 void ExpectSamePasses(RunSettings run, std::uint32_t first, std::uint32_t step) {
@@ -124,12 +100,12 @@ void ExpectSamePasses(RunSettings run, std::uint32_t first, std::uint32_t step) 
   }
 }
 
-class CompiledPassMatchesTextPass : public testing::TestWithParam<DifferentialCase> {};
+// With tests/split_engine_test.cpp on the same spaces, all three engines
+// give the same outcome there.
+class CompiledPassMatchesTextPass : public testing::TestWithParam<CandidateSpace> {};
 
 TEST_P(CompiledPassMatchesTextPass, OnEveryCandidateOfTheRow) {
-  const DifferentialCase& c = GetParam();
-  ExpectSamePasses(MakeRunSettings(c.item, c.target.year, c.target.tolerance, BoxesOf(c.boxes)), 0,
-                   1);
+  ExpectSamePasses(GetParam().Run(), 0, 1);
 }
 
 // The long rows reach products past 2^53, where the doubles round and the
@@ -207,22 +183,9 @@ TEST(CompiledHits, AreThePassHitsOfTheChosenPlacementsOnly) {
   }
 }
 
-std::vector<DifferentialCase> DifferentialCases() {
-  std::vector<DifferentialCase> cases;
-  for (int item = 3; item < kRowItemCount; ++item) {  // rows 7..1 down to 4..1
-    for (int boxes = 0; boxes < 16; ++boxes) {
-      for (const Target& target : kTargets) cases.push_back({item, boxes, target});
-    }
-  }
-  return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(RowsUpTo7, CompiledPassMatchesTextPass,
-                         testing::ValuesIn(DifferentialCases()),
-                         [](const testing::TestParamInfo<DifferentialCase>& info) {
-                           return "Row" + std::to_string(10 - info.param.item) + "_" +
-                                  BoxesName(BoxesOf(info.param.boxes)) + "_" +
-                                  info.param.target.name;
+INSTANTIATE_TEST_SUITE_P(RowsUpTo7, CompiledPassMatchesTextPass, testing::ValuesIn(ComparedSpaces()),
+                         [](const testing::TestParamInfo<CandidateSpace>& info) {
+                           return info.param.Name();
                          });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "search/run_settings.hpp"
 #include "search/split/hit_key.hpp"
 #include "search/split/row_shape.hpp"
+#include "tests/support/candidate_spaces.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +21,10 @@
 namespace morvane {
 namespace {
 
-OptionBoxes BoxesOf(int bits) {
-  return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
-}
-
-std::string BoxesName(const OptionBoxes& boxes) {
-  std::string name;
-  if (boxes.onePair) name += "OnePair";
-  if (boxes.twoPairs) name += "TwoPairs";
-  if (boxes.threePairs) name += "ThreePairs";
-  if (boxes.factorials) name += "Factorials";
-  return name.empty() ? "NoBox" : name;
-}
+using test_support::BoxesName;
+using test_support::BoxesOf;
+using test_support::CandidateSpace;
+using test_support::ComparedSpaces;
 
 // ---- Keys ----
 
@@ -59,27 +52,6 @@ TEST(HitKeyLayout, PlacementsAscendAsThePlacersFindThemAndReadBack) {
 
 // ---- The compiled pass's outcome, range by range ----
 
-struct Target {
-  const char* name;
-  std::int64_t year;
-  std::int64_t tolerance;
-};
-
-// Year 0 exactly; a range reaching below zero; one in which a large share of
-// candidates are hits, too many whole numbers to look each up; a small year;
-// a few whole numbers.
-constexpr Target kTargets[] = {{"Zero", 0, 0},
-                               {"Five20", 5, 20},
-                               {"Y2020pm2020", 2020, 2020},
-                               {"Ten", 10, 0},
-                               {"Hundred3", 100, 3}};
-
-struct SplitCase {
-  int item;
-  int boxes;
-  Target target;
-};
-
 std::vector<PassOutcome> CompiledPasses(const RunSettings& run) {
   std::vector<PassOutcome> passes;
   for (std::uint32_t signCode = 0; signCode < run.signCodeCount; ++signCode) {
@@ -95,9 +67,26 @@ void ExpectSamePass(const PassOutcome& pass, const PassOutcome& want, std::uint3
   ASSERT_EQ(pass.placementTries, want.placementTries) << "sign code " << signCode;
 }
 
+// The passes of a range, written in two stretches, the first of a third of
+// its sign codes, hold the compiled pass's outcomes of its sign codes: the
+// same lines in the same order, the same counters.
+void ExpectRangeHoldsCompiledPasses(const SplitEngine& engine, const RangeOutcome& outcome,
+                                    const std::vector<PassOutcome>& expected) {
+  const std::uint32_t codes = engine.SignCodesPerRange();
+  std::vector<PassOutcome> passes = engine.Passes(outcome, 0, codes / 3);
+  for (PassOutcome& pass : engine.Passes(outcome, codes / 3, codes)) {
+    passes.push_back(std::move(pass));
+  }
+  ASSERT_EQ(passes.size(), codes);
+  for (std::uint32_t i = 0; i < codes; ++i) {
+    const std::uint32_t signCode = outcome.range * codes + i;
+    ExpectSamePass(passes[i], expected[signCode], signCode);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
 // Every range of the split engine holds the compiled pass's outcomes of its
-// sign codes: the same lines in the same order, the same counters. Returns
-// the hits each family found.
+// sign codes. Returns the hits each family found.
 std::array<std::uint64_t, kFamilyCount> ExpectCompiledPasses(
     const RunSettings& run, const SplitOptions& options, const std::vector<PassOutcome>& expected) {
   std::array<std::uint64_t, kFamilyCount> byFamily{};
@@ -105,26 +94,23 @@ std::array<std::uint64_t, kFamilyCount> ExpectCompiledPasses(
   EXPECT_EQ(engine.RangeCount() * engine.SignCodesPerRange(), run.signCodeCount);
   for (std::uint32_t range = 0; range < engine.RangeCount(); ++range) {
     const RangeOutcome outcome = engine.Range(range);
+    EXPECT_EQ(outcome.range, range);
     EXPECT_FALSE(outcome.tooManyHits);
-    EXPECT_EQ(outcome.passes.size(), engine.SignCodesPerRange());
-    for (std::uint32_t i = 0; i < outcome.passes.size(); ++i) {
-      const std::uint32_t signCode = range * engine.SignCodesPerRange() + i;
-      ExpectSamePass(outcome.passes[i], expected[signCode], signCode);
-      if (testing::Test::HasFatalFailure()) return byFamily;
-    }
+    ExpectRangeHoldsCompiledPasses(engine, outcome, expected);
+    if (testing::Test::HasFatalFailure()) return byFamily;
     for (int f = 0; f < kFamilyCount; ++f) byFamily[f] += outcome.hitsByFamily[f];
   }
   return byFamily;
 }
 
-class SplitEngineMatchesCompiledPass : public testing::TestWithParam<SplitCase> {};
+// With tests/compiled_pass_test.cpp on the same spaces, all three engines
+// give the same outcome there.
+class SplitEngineMatchesCompiledPass : public testing::TestWithParam<CandidateSpace> {};
 
 TEST_P(SplitEngineMatchesCompiledPass, OnEveryCandidateOfTheRow) {
-  const SplitCase& c = GetParam();
-  const RunSettings run =
-      MakeRunSettings(c.item, c.target.year, c.target.tolerance, BoxesOf(c.boxes));
+  const RunSettings run = GetParam().Run();
   const std::vector<PassOutcome> expected = CompiledPasses(run);
-  const bool fewWholeNumbers = c.target.tolerance < 64;
+  const bool fewWholeNumbers = GetParam().window.tolerance < 64;
   // Every width of the middle, so that each family meets every shape it
   // takes on these short rows; with ranges of every sign code at once and of
   // fewer.
@@ -144,16 +130,6 @@ TEST_P(SplitEngineMatchesCompiledPass, OnEveryCandidateOfTheRow) {
       }
     }
   }
-}
-
-std::vector<SplitCase> SplitCases() {
-  std::vector<SplitCase> cases;
-  for (int item = 3; item < kRowItemCount; ++item) {  // rows 7..1 down to 4..1
-    for (int boxes = 0; boxes < 16; ++boxes) {
-      for (const Target& target : kTargets) cases.push_back({item, boxes, target});
-    }
-  }
-  return cases;
 }
 
 // A narrow window reaches every family on the row 7..1; a wide one leaves
@@ -189,9 +165,7 @@ TEST(SplitEngine, RangeWithTooManyHitsGivesUp) {
   {
     const SplitEngine engine(run, options);
     for (std::uint32_t range = 0; range < engine.RangeCount(); ++range) {
-      std::size_t count = 0;
-      for (const PassOutcome& pass : engine.Range(range).passes) count += pass.hits.size();
-      hits.push_back(count);
+      hits.push_back(engine.Range(range).hits.size());
     }
   }
   std::vector<std::size_t> sorted = hits;
@@ -207,14 +181,10 @@ TEST(SplitEngine, RangeWithTooManyHitsGivesUp) {
     EXPECT_EQ(outcome.range, range);
     EXPECT_EQ(outcome.tooManyHits, hits[range] > options.mostHitsPerRange);
     if (outcome.tooManyHits) {
-      EXPECT_TRUE(outcome.passes.empty());
+      EXPECT_TRUE(outcome.hits.empty());
       continue;
     }
-    ASSERT_EQ(outcome.passes.size(), engine.SignCodesPerRange());
-    for (std::uint32_t i = 0; i < outcome.passes.size(); ++i) {
-      const std::uint32_t signCode = range * engine.SignCodesPerRange() + i;
-      ExpectSamePass(outcome.passes[i], expected[signCode], signCode);
-    }
+    ExpectRangeHoldsCompiledPasses(engine, outcome, expected);
   }
 }
 
@@ -245,11 +215,10 @@ TEST(SplitEngine, SuitsRunsOfFewHits) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(RowsUpTo7, SplitEngineMatchesCompiledPass, testing::ValuesIn(SplitCases()),
-                         [](const testing::TestParamInfo<SplitCase>& info) {
-                           return "Row" + std::to_string(10 - info.param.item) + "_" +
-                                  BoxesName(BoxesOf(info.param.boxes)) + "_" +
-                                  info.param.target.name;
+INSTANTIATE_TEST_SUITE_P(RowsUpTo7, SplitEngineMatchesCompiledPass,
+                         testing::ValuesIn(ComparedSpaces()),
+                         [](const testing::TestParamInfo<CandidateSpace>& info) {
+                           return info.param.Name();
                          });
 
 }  // namespace

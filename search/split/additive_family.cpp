@@ -107,7 +107,7 @@ void AdditiveFamily::StoreTargets(Cut& cut, const std::vector<std::vector<Suffix
     return;
   }
   cut.targets = {};
-  cut.targetOf = {};
+  std::vector<Target>().swap(cut.targetOf);
 }
 
 void AdditiveFamily::Collect(std::uint32_t range, HitCollector& hits) const {

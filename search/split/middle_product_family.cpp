@@ -10,8 +10,14 @@ namespace morvane {
 namespace {
 
 // Past this many heads that classes, whole numbers and factors need, the
-// heads are stored and the factors walked instead.
-constexpr std::uint64_t kMostTargets = std::uint64_t{1} << 16;
+// heads are stored and the factors walked instead. The needs are a range's
+// own, held while it looks them up (about 100 bytes each, for up to four
+// sections): a few of them per range under way.
+constexpr std::uint64_t kMostTargets = std::uint64_t{1} << 12;
+
+// Heads stored at once, when they are the side looked up (some 100 bytes
+// each while the store is sealed).
+constexpr std::size_t kMostStoredHeads = std::size_t{1} << 14;
 
 // The exact check of a candidate hit: c + x · y == n.
 bool SumsTo(const Fraction& c, const Fraction& x, const Fraction& y, std::int64_t n) {
@@ -92,62 +98,13 @@ void MiddleProductFamily::Collect(std::uint32_t range, HitCollector& hits) const
   const int numbers = row_.numbers();
   const RangeSigns signs(fixedSigns_, range);
 
-  // Classes of equal A + B, for each start i and end j of the middle term.
-  std::vector<std::vector<Classes>> ends(static_cast<std::size_t>(lowest_ + 1),
-                                         std::vector<Classes>(static_cast<std::size_t>(numbers)));
   for (int i = 0; i <= lowest_; ++i) {
-    std::vector<Reduced> left;
-    if (i == 0) {
-      left.push_back({});
-    } else {
-      SegmentSpec start;
-      start.first = 0;
-      start.last = i - 1;
-      start.signs.fill(kAnySign);
-      signs.Fix(start);
-      WalkSegment(row_, start, [&left](const Part& part) {
-        left.push_back({morvane::Reduced(part.Value()), part.order, part.pairs});
-      });
-    }
-    for (int j = highest_ + 1; j < numbers; ++j) {
-      struct Member {
-        Fraction value;
-        int pairs;
-        std::uint64_t order;
-      };
-      std::vector<Member> members;
-      for (const Reduced& a : left) {
-        for (const Reduced& b : rightEnds_[j]) {
-          if (a.pairs + b.pairs > 3) continue;
-          members.push_back(
-              {morvane::Reduced(Plus(a.value, b.value)), a.pairs + b.pairs, a.order | b.order});
-        }
-      }
-      std::sort(members.begin(), members.end(), [](const Member& x, const Member& y) {
-        return std::tie(x.pairs, x.value.num, x.value.den) <
-               std::tie(y.pairs, y.value.num, y.value.den);
-      });
-      Classes& out = ends[i][j];
-      for (std::size_t k = 0; k < members.size(); ++k) {
-        const Member& m = members[k];
-        if (k == 0 || m.pairs != members[k - 1].pairs || m.value.num != members[k - 1].value.num ||
-            m.value.den != members[k - 1].value.den) {
-          const auto at = static_cast<std::uint32_t>(out.orders.size());
-          out.classes.push_back({m.value, m.pairs, at, at, {}});
-          for (std::int64_t n = window.low;; ++n) {
-            out.classes.back().rests.push_back(Difference(n, Split(m.value)));
-            if (n == window.high) break;
-          }
-        }
-        out.orders.push_back(m.order);
-        out.classes.back().end = static_cast<std::uint32_t>(out.orders.size());
-      }
-    }
-  }
-
-  for (int r = 0; r < row_.middleWidth(); ++r) {
-    const int m = row_.MiddleGap(r);
-    for (int i = 0; i <= lowest_ && i <= m; ++i) {
+    // Classes of equal A + B for the middle term's start i and each end j:
+    // one start's at a time, since they are the range's largest own parts.
+    const std::vector<Classes> ends = EndClasses(signs, i);
+    for (int r = 0; r < row_.middleWidth(); ++r) {
+      const int m = row_.MiddleGap(r);
+      if (i > m) continue;
       SegmentSpec head;
       head.first = i;
       head.last = m;
@@ -161,10 +118,9 @@ void MiddleProductFamily::Collect(std::uint32_t range, HitCollector& hits) const
       WalkSegment(row_, head, [&heads](const Part& part) {
         heads.push_back({part.Value(), part.order, part.pairs});
       });
-      ValueStore headStore;  // filled when the heads are the side looked up
       for (int j = highest_ + 1; j < numbers; ++j) {
         const ValueStore& factors = factors_[r][j];
-        const Classes& classes = ends[i][j];
+        const Classes& classes = ends[j];
         // One side is walked, the other looked up: the heads are the range's
         // own, the factors every range's. With few factors, the heads they
         // need are worked out and each head is looked up once.
@@ -176,17 +132,81 @@ void MiddleProductFamily::Collect(std::uint32_t range, HitCollector& hits) const
             Join(classes, x.value, x.order, x.pairs, factors, hits);
           }
         } else {
-          if (headStore.size() == 0) {
-            for (const Unreduced& x : heads) headStore.Add(x.pairs, x.value, x.order);
+          // The heads stored a part at a time: a range's store stays small.
+          for (std::size_t from = 0; from < heads.size(); from += kMostStoredHeads) {
+            ValueStore headStore;
+            const std::size_t to = std::min(heads.size(), from + kMostStoredHeads);
+            for (std::size_t k = from; k < to; ++k) {
+              headStore.Add(heads[k].pairs, heads[k].value, heads[k].order);
+            }
             headStore.Seal();
+            factors.ForEach([&](const ValueStore::Entry& y, int pairs) {
+              Join(classes, y.value, y.order, pairs, headStore, hits);
+            });
           }
-          factors.ForEach([&](const ValueStore::Entry& y, int pairs) {
-            Join(classes, y.value, y.order, pairs, headStore, hits);
-          });
         }
       }
     }
   }
+}
+
+std::vector<MiddleProductFamily::Classes> MiddleProductFamily::EndClasses(const RangeSigns& signs,
+                                                                         int i) const {
+  const ValueRange& window = row_.window();
+  const int numbers = row_.numbers();
+  std::vector<Reduced> left;
+  if (i == 0) {
+    left.push_back({});
+  } else {
+    SegmentSpec start;
+    start.first = 0;
+    start.last = i - 1;
+    start.signs.fill(kAnySign);
+    signs.Fix(start);
+    WalkSegment(row_, start, [&left](const Part& part) {
+      left.push_back({morvane::Reduced(part.Value()), part.order, part.pairs});
+    });
+  }
+  std::vector<Classes> ends(static_cast<std::size_t>(numbers));
+  for (int j = highest_ + 1; j < numbers; ++j) {
+    struct Member {
+      Fraction value;
+      int pairs;
+      std::uint64_t order;
+    };
+    std::vector<Member> members;
+    for (const Reduced& a : left) {
+      for (const Reduced& b : rightEnds_[j]) {
+        if (a.pairs + b.pairs > 3) continue;
+        members.push_back(
+            {morvane::Reduced(Plus(a.value, b.value)), a.pairs + b.pairs, a.order | b.order});
+      }
+    }
+    std::sort(members.begin(), members.end(), [](const Member& x, const Member& y) {
+      return std::tie(x.pairs, x.value.num, x.value.den) <
+             std::tie(y.pairs, y.value.num, y.value.den);
+    });
+    Classes& out = ends[j];
+    out.wholeNumbers = static_cast<std::size_t>(static_cast<std::uint64_t>(window.high) -
+                                                static_cast<std::uint64_t>(window.low)) +
+                       1;
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      const Member& m = members[k];
+      if (k == 0 || m.pairs != members[k - 1].pairs || m.value.num != members[k - 1].value.num ||
+          m.value.den != members[k - 1].value.den) {
+        const auto at = static_cast<std::uint32_t>(out.orders.size());
+        out.classes.push_back({m.value, m.pairs, at, at});
+        const SplitValue split = Split(m.value);
+        for (std::int64_t n = window.low;; ++n) {
+          out.rests.push_back(Difference(n, split));
+          if (n == window.high) break;
+        }
+      }
+      out.orders.push_back(m.order);
+      out.classes.back().end = static_cast<std::uint32_t>(out.orders.size());
+    }
+  }
+  return ends;
 }
 
 // The heads that each class, whole number and factor need, looked up for
@@ -208,7 +228,7 @@ void MiddleProductFamily::JoinByTargets(const Classes& classes, const ValueStore
   std::vector<Need> anyHead;  // a zero factor: every head, when n - A - B is zero
   for (const Class& c : classes.classes) {
     for (std::int64_t n = window.low;; ++n) {
-      const double rest = c.rests[static_cast<std::size_t>(n - window.low)];
+      const double rest = classes.Rest(c, n - window.low);
       factors.ForEach([&](const ValueStore::Entry& y, int yPairs) {
         for (int total = c.pairs + yPairs; total <= 3; ++total) {
           if (!row_.Section(total)) continue;
@@ -252,7 +272,7 @@ void MiddleProductFamily::Join(const Classes& classes, const Fraction& value, st
     const int pairsBefore = c.pairs + pairs;
     if (pairsBefore > 3) continue;
     for (std::int64_t n = window.low;; ++n) {
-      const double rest = c.rests[static_cast<std::size_t>(n - window.low)];
+      const double rest = classes.Rest(c, n - window.low);
       for (int total = pairsBefore; total <= 3; ++total) {
         if (!row_.Section(total)) continue;
         const auto found = [&](const ValueStore::Entry& y) {

@@ -38,18 +38,28 @@ class MiddleProductFamily {
     std::uint64_t order = 0;
     int pairs = 0;
   };
-  // Ends of equal A + B, with n - A - B for each whole number n of the window.
+  // Ends of equal A + B.
   struct Class {
     Fraction value;
     int pairs = 0;
     std::uint32_t begin = 0, end = 0;  // of its orders
-    std::vector<double> rests;
   };
+  // The classes of one start and end of the middle term, with n - A - B for
+  // each class and whole number n of the window.
   struct Classes {
     std::vector<Class> classes;
     std::vector<std::uint64_t> orders;
+    std::vector<double> rests;  // by class, then by n from the window's low end
+    std::size_t wholeNumbers = 0;
+
+    double Rest(const Class& c, std::int64_t fromLow) const {
+      return rests[static_cast<std::size_t>(&c - classes.data()) * wholeNumbers +
+                   static_cast<std::size_t>(fromLow)];
+    }
   };
 
+  // The classes of a range for the middle term's start i, by its end.
+  std::vector<Classes> EndClasses(const RangeSigns& signs, int i) const;
   void Join(const Classes& classes, const Fraction& value, std::uint64_t order, int pairs,
             const ValueStore& other, HitCollector& hits) const;
   void JoinByTargets(const Classes& classes, const ValueStore& factors,

@@ -11,7 +11,7 @@
 namespace morvane {
 
 void WriteRangeLines(const RunSettings& run, const HitKeyLayout& layout, std::uint32_t firstSignCode,
-                   const std::vector<HitKey>& sorted, std::vector<PassOutcome>& passes) {
+                     std::span<const HitKey> sorted, std::span<PassOutcome> passes) {
   // The pass text, row and writer of the sign code under way; the writer
   // places the brackets anew when the placement changes.
   std::optional<PassText> text;
@@ -37,7 +37,7 @@ void WriteRangeLines(const RunSettings& run, const HitKeyLayout& layout, std::ui
     }
     const int pairs = layout.PairsOf(hit.order);
     writer->Write(LineKindOf(pairs, run.options.factorials), layout.MaskOf(hit.order), hit.value,
-                  passes.at(code - firstSignCode).hits);
+                  passes[code - firstSignCode].hits);
   }
 }
 

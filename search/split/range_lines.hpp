@@ -6,7 +6,7 @@
 #include "search/split/hit_key.hpp"
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
 namespace morvane {
 
@@ -15,6 +15,6 @@ namespace morvane {
 // The one place where the split engine writes lines, through the writer the
 // compiled pass uses.
 void WriteRangeLines(const RunSettings& run, const HitKeyLayout& layout, std::uint32_t firstSignCode,
-                   const std::vector<HitKey>& sorted, std::vector<PassOutcome>& passes);
+                     std::span<const HitKey> sorted, std::span<PassOutcome> passes);
 
 }  // namespace morvane

@@ -5,9 +5,12 @@
 #include "search/split/hit_estimate.hpp"
 #include "search/split/range_lines.hpp"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
 
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 
 namespace morvane {
@@ -23,6 +26,9 @@ int MiddleWidth(const SplitOptions& options, const RunSettings& run) {
   if (options.middleWidth >= 0) return options.middleWidth;
   return run.signSlotCount >= 9 ? 4 : 3;
 }
+
+// Sign codes whose lines one task writes.
+constexpr std::uint32_t kSignCodesPerWriter = 16;
 
 // Sign codes whose hits the compiled pass counts to judge a run by.
 constexpr std::uint32_t kHitSamples = 64;
@@ -181,11 +187,31 @@ RangeOutcome SplitEngine::Range(std::uint32_t range) const {
       std::adjacent_find(keys.begin(), keys.end(),
                          [](const HitKey& a, const HitKey& b) { return a.order == b.order; });
   if (twice != keys.end()) throw std::logic_error("split engine: a hit found twice");
-
-  const std::uint32_t first = range * codesPerRange_;
-  outcome.passes.assign(codesPerRange_, counts_);
-  WriteRangeLines(run_, layout_, first, keys, outcome.passes);
+  outcome.hits = std::move(keys);
+  outcome.hits.shrink_to_fit();  // it waits to be applied
   return outcome;
+}
+
+std::vector<PassOutcome> SplitEngine::Passes(const RangeOutcome& outcome, std::uint32_t first,
+                                             std::uint32_t count) const {
+  first = std::min(first, codesPerRange_);
+  count = std::min(count, codesPerRange_ - first);
+  std::vector<PassOutcome> passes(count, counts_);
+  const std::uint32_t firstCode = outcome.range * codesPerRange_ + first;
+  // The keys of the sign codes from `code` on: they sort by sign code first.
+  const auto from = [&](std::uint32_t code) {
+    return std::lower_bound(outcome.hits.begin(), outcome.hits.end(),
+                            HitKey{layout_.SignCode(code), 0});
+  };
+  tbb::parallel_for(tbb::blocked_range<std::uint32_t>(0, count, kSignCodesPerWriter),
+                    [&](const tbb::blocked_range<std::uint32_t>& codes) {
+                      const auto begin = from(firstCode + codes.begin());
+                      const auto end = from(firstCode + codes.end());
+                      if (begin == end) return;
+                      WriteRangeLines(run_, layout_, firstCode + codes.begin(), {begin, end},
+                                      std::span(passes).subspan(codes.begin(), codes.size()));
+                    });
+  return passes;
 }
 
 bool SplitEngineSuits(const RunSettings& run, const SplitOptions& options) {

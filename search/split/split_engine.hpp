@@ -31,12 +31,11 @@ struct SplitOptions {
   std::size_t mostHitsPerRange = std::size_t{1} << 20;
 };
 
-// What one range of sign codes found: the passes of its sign codes, in order,
-// each with the outcome the compiled pass gives for it; or none, when it has
-// more hits than it may hold.
+// What one range of sign codes found: its hits as keys, sorted, their lines
+// not yet written; or none, when it has more hits than it may hold.
 struct RangeOutcome {
   std::uint32_t range = 0;
-  std::vector<PassOutcome> passes;
+  std::vector<HitKey> hits;
   bool tooManyHits = false;
   // How many of its hits each family found (Rest: the compiled pass).
   std::array<std::uint32_t, kFamilyCount> hitsByFamily{};
@@ -51,7 +50,8 @@ bool SplitEngineSuits(const RunSettings& run, const SplitOptions& options = {});
 
 // The engine that finds a run's hits without visiting every candidate. It
 // works on ranges of consecutive sign codes that share their leading signs:
-// it collects each range's hits as keys, sorts them and writes their lines.
+// it collects each range's hits as keys and sorts them; their lines are
+// written when the range's passes are wanted.
 // Made once per run; ranges may then be worked on side by side.
 class SplitEngine {
  public:
@@ -60,6 +60,11 @@ class SplitEngine {
   std::uint32_t RangeCount() const { return rangeCount_; }
   std::uint32_t SignCodesPerRange() const { return codesPerRange_; }
   RangeOutcome Range(std::uint32_t range) const;
+  // The passes of `count` sign codes of a range from its first + `first` on
+  // (fewer at its end), each with the outcome the compiled pass gives for it:
+  // their lines are written here, on the caller's threads.
+  std::vector<PassOutcome> Passes(const RangeOutcome& outcome, std::uint32_t first,
+                                  std::uint32_t count) const;
 
  private:
   bool ToCompiledPass(const Shape& shape) const;

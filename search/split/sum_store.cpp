@@ -54,7 +54,7 @@ void SumStore::Seal() {
     slots_[slot] = static_cast<std::uint32_t>(buckets_.size());
     i = j;
   }
-  pending_ = {};
+  std::vector<Pending>().swap(pending_);  // its memory too: "= {}" would keep it
 }
 
 }  // namespace morvane

@@ -56,7 +56,7 @@ void ValueStore::Seal() {
                     static_cast<std::uint32_t>(j)};
     i = j;
   }
-  pending_ = {};
+  std::vector<Pending>().swap(pending_);  // its memory too: "= {}" would keep it
 }
 
 }  // namespace morvane
