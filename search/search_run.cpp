@@ -23,6 +23,9 @@ namespace {
 // the outcomes wait for their turn, few enough to keep memory small.
 constexpr unsigned kPassesInFlightPerThread = 4;
 constexpr unsigned kRangesAhead = 2;
+// Ranges per thread that a run asks of the split engine, so that the last
+// ones do not leave threads idle; more ranges cost more shared work.
+constexpr unsigned kRangesPerThread = 4;
 // Sign codes of a range whose lines are written at once, before they are
 // applied.
 constexpr std::uint32_t kSignCodesPerStretch = 256;
@@ -123,6 +126,7 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator,
   const unsigned rangesInFlight = threadCount + kRangesAhead;
   SplitOptions split;
   split.mostHitsPerRange = static_cast<std::size_t>(mostHitsInFlight / rangesInFlight);
+  split.leastRanges = kRangesPerThread * threadCount;
   std::optional<SplitEngine> engine;
   if (run.evaluator == Evaluator::Split) {
     // The judging and the shared parts take the run's threads too.

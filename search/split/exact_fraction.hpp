@@ -146,4 +146,17 @@ inline SplitValue Split(const Fraction& f) {
   return {static_cast<UInt128>(den), static_cast<UInt128>(rem), floor};
 }
 
+// n - v as a double, within a relative 2^-51 or so: exactly 0 when n = v.
+inline double WholeMinus(std::int64_t n, const SplitValue& v) {
+  const Int128 whole = Int128{n} - v.floor;
+  if (v.rem == 0) return static_cast<double>(whole);
+  Int128 num = 0;
+  if (!__builtin_mul_overflow(whole, static_cast<Int128>(v.den), &num) &&
+      !__builtin_sub_overflow(num, static_cast<Int128>(v.rem), &num)) {
+    return static_cast<double>(num) / static_cast<double>(v.den);
+  }
+  // |whole| is then far above 1: no cancellation.
+  return static_cast<double>(whole) - static_cast<double>(v.rem) / static_cast<double>(v.den);
+}
+
 }  // namespace morvane

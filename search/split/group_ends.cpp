@@ -7,20 +7,8 @@
 namespace morvane {
 namespace {
 
-// n - A - B as a double within a relative 2^-51 or so.
-double Gap(std::int64_t n, const SplitValue& ends) {
-  const Int128 whole = Int128{n} - ends.floor;
-  if (ends.rem == 0) return static_cast<double>(whole);
-  Int128 num = 0;
-  if (!__builtin_mul_overflow(whole, static_cast<Int128>(ends.den), &num) &&
-      !__builtin_sub_overflow(num, static_cast<Int128>(ends.rem), &num)) {
-    return static_cast<double>(num) / static_cast<double>(ends.den);
-  }
-  return static_cast<double>(whole) - static_cast<double>(ends.rem) / static_cast<double>(ends.den);
-}
-
 GroupTarget TargetOf(const GroupClass& c, const SplitValue& ends, std::int64_t n) {
-  const double gap = Gap(n, ends);  // exactly 0 when n = A + B
+  const double gap = WholeMinus(n, ends);  // exactly 0 when n = A + B
   if (c.factor.num == 0) return {gap == 0 ? GroupTarget::kEvery : GroupTarget::kNone, 0};
   const double factor = ToDouble(c.factor);
   if (c.divides) {  // K / G = gap

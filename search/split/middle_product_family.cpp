@@ -25,19 +25,6 @@ bool SumsTo(const Fraction& c, const Fraction& x, const Fraction& y, std::int64_
   return sum.den == 1 && sum.num == n;
 }
 
-// n - c as a double within a relative 2^-51 or so, for c = floor + rem / den.
-double Difference(std::int64_t n, const SplitValue& c) {
-  const Int128 whole = Int128{n} - c.floor;
-  if (c.rem == 0) return static_cast<double>(whole);
-  Int128 num = 0;
-  if (!__builtin_mul_overflow(whole, static_cast<Int128>(c.den), &num) &&
-      !__builtin_sub_overflow(num, static_cast<Int128>(c.rem), &num)) {
-    return static_cast<double>(num) / static_cast<double>(c.den);
-  }
-  // |whole| is then far above 1: no cancellation.
-  return static_cast<double>(whole) - static_cast<double>(c.rem) / static_cast<double>(c.den);
-}
-
 }  // namespace
 
 MiddleProductFamily::MiddleProductFamily(const RowShape& row, int fixedSigns)
@@ -198,7 +185,7 @@ std::vector<MiddleProductFamily::Classes> MiddleProductFamily::EndClasses(const 
         out.classes.push_back({m.value, m.pairs, at, at});
         const SplitValue split = Split(m.value);
         for (std::int64_t n = window.low;; ++n) {
-          out.rests.push_back(Difference(n, split));
+          out.rests.push_back(WholeMinus(n, split));
           if (n == window.high) break;
         }
       }

@@ -46,6 +46,11 @@ constexpr std::int64_t kMostProductTargets = 64;
 int FixedSigns(const SplitOptions& options, const RowShape& row) {
   int fixedSigns = options.fixedSigns >= 0 ? std::min(options.fixedSigns, row.gaps())
                                            : std::max(0, row.gaps() - kFreeSignsPerRange);
+  if (options.fixedSigns < 0) {
+    while (fixedSigns < row.gaps() && (std::uint64_t{1} << (2 * fixedSigns)) < options.leastRanges) {
+      ++fixedSigns;
+    }
+  }
   for (int r = 0; r < row.middleWidth(); ++r) fixedSigns = std::min(fixedSigns, row.MiddleGap(r));
   return fixedSigns;
 }

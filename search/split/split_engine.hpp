@@ -22,6 +22,9 @@ namespace morvane {
 // Settings of the split engine that tests vary; -1 leaves the choice to it.
 struct SplitOptions {
   int fixedSigns = -1;   // leading signs that a range of sign codes fixes
+  // Unless fixedSigns says, ranges enough for this many to keep threads
+  // busy, where the row has them.
+  std::uint32_t leastRanges = 1;
   int middleWidth = -1;  // gaps near the middle where the families cut
   // Windows of at most this many whole numbers go to the families that look
   // up a value for each of them.
