@@ -102,4 +102,37 @@ std::unique_ptr<RecordingWindow> RecordRun(const WindowInputs& inputs) {
   return window;
 }
 
+void HeldForm::HoldAtCheck(std::int64_t check) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  holdAt_ = check;
+}
+
+bool HeldForm::Held() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return held_;
+}
+
+void HeldForm::Release() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    held_ = false;
+  }
+  released_.notify_all();
+}
+
+bool HeldForm::IsRunning() {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (++checks_ == holdAt_) {
+      holdAt_ = -1;
+      held_ = true;
+      // A stop, a close or a new start ends the run without a word to the
+      // hold: it looks every millisecond.
+      while (held_ && TMainForm::IsRunning()) released_.wait_for(lock, std::chrono::milliseconds(1));
+      held_ = false;
+    }
+  }
+  return TMainForm::IsRunning();
+}
+
 }  // namespace morvane::gui_test

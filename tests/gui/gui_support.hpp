@@ -8,10 +8,12 @@
 #include <QString>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,30 @@ struct WindowInputs {
   morvane::OptionBoxes boxes;
 };
 void EnterInputs(TMainForm& form, const WindowInputs& inputs);
+
+// A window whose run can be held: at the chosen check of the run flag (the
+// run checks it after every pass, the first after the first pass), the run
+// waits until the test lets it go on or the flag is cleared (a stop, a
+// close). A held run cannot end, however fast the engine is.
+class HeldForm : public TMainForm {
+ public:
+  // Holds the run at its check number `check` (counted from 1 over the
+  // window's life), once.
+  void HoldAtCheck(std::int64_t check);
+  // Whether the run waits at the hold.
+  bool Held() const;
+  // Lets a held run go on.
+  void Release();
+
+  bool IsRunning() override;
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable released_;
+  std::int64_t checks_ = 0;
+  std::int64_t holdAt_ = -1;
+  bool held_ = false;
+};
 
 // The engine's own run for the inputs that the window would send, on a
 // recording window, with as many threads as the window's worker uses.

@@ -28,7 +28,7 @@ using morvane::Counter;
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    form_ = std::make_unique<TMainForm>();
+    form_ = std::make_unique<gui_test::HeldForm>();
     form_->show();
   }
   void TearDown() override {
@@ -36,10 +36,10 @@ class MainWindowTest : public ::testing::Test {
     form_.reset();
   }
 
-  TMainForm& form() { return *form_; }
+  gui_test::HeldForm& form() { return *form_; }
 
  private:
-  std::unique_ptr<TMainForm> form_;
+  std::unique_ptr<gui_test::HeldForm> form_;
 };
 
 TEST_F(MainWindowTest, StartsIdleOnTheSecondRowWithTheFormTexts) {
@@ -206,12 +206,15 @@ TEST_F(MainWindowTest, DoubleClickEmptiesTheList) {
 }
 
 TEST_F(MainWindowTest, StopClickAppendsTheInterruptionLineAndTurnsIdle) {
-  // A run that would take far longer than the test, so the stop meets it.
-  gui_test::EnterInputs(form(), {0, "2020", "0", {true, true, true, true}});
+  // A run held at its first check of the run flag, so the stop meets it;
+  // its first pass (every sign a +) has no hit.
+  gui_test::EnterInputs(form(), {0, "100", "0", {false, true, true, true}});
+  form().HoldAtCheck(1);
   form().StartButton->click();
   EXPECT_TRUE(form().Running.load());
   EXPECT_EQ(form().StartButton->Caption(), kRunningCaption);
-  ASSERT_TRUE(gui_test::ProcessEventsUntil([&] { return form().Memo->LineCount() > 0; }));
+  ASSERT_TRUE(gui_test::ProcessEventsUntil(
+      [&] { return form().Held() && form().Memo->LineCount() > 0; }));
 
   form().StartButton->click();
   EXPECT_FALSE(form().Running.load());

@@ -198,7 +198,9 @@ TEST(ApplicationTest, RunEndsWhenTheMainFormIsClosedDuringARun) {
   Application->CreateForm(MainForm);
   ASSERT_NE(MainForm, nullptr);
   TMainForm& form = *MainForm;
-  gui_test::EnterInputs(form, {0, "2020", "20", {true, false, false, true}});
+  // Long enough to be closed during it: hits in a large share of its
+  // candidates keep it on the compiled pass.
+  gui_test::EnterInputs(form, {0, "2020", "2020", {true, false, false, true}});
 
   // An error in an event handler is shown and the loop goes on.
   QTimer::singleShot(0, &form, [] { throw Exception("handler failed"); });

@@ -25,6 +25,7 @@
 namespace morvane {
 namespace {
 
+using gui_test::HeldForm;
 using gui_test::MemoLines;
 using gui_test::ProcessEventsUntil;
 using gui_test::WindowInputs;
@@ -35,12 +36,11 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// The largest run, with hits in almost every pass: it lasts far longer than
-// any test.
-const WindowInputs kEndlessRun{0, "2020", "20", {true, true, true, true}};
-// A run of a quarter million passes that does end, though only after many
-// seconds.
-const WindowInputs kLongRun{0, "100", "0", {false, true, true, true}};
+// Runs of a quarter million passes, which the tests hold (HeldForm) so that
+// they last as long as the test needs: one with hits in a tenth of its
+// passes or so, one with a few hundred hits in all.
+const WindowInputs kManyHitsRun{0, "100", "0", {true, true, true, true}};
+const WindowInputs kFewHitsRun{0, "100", "0", {false, true, true, true}};
 // A run of some sixteen thousand short passes, over within a second or so.
 const WindowInputs kShortRun{2, "100", "0", {true, false, false, false}};
 
@@ -216,16 +216,16 @@ INSTANTIATE_TEST_SUITE_P(
 class WindowRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    form_ = std::make_unique<TMainForm>();
+    form_ = std::make_unique<HeldForm>();
     form_->show();
   }
   void TearDown() override {
     if (form_) form_->close();
     form_.reset();
   }
-  TMainForm& form() { return *form_; }
+  HeldForm& form() { return *form_; }
 
-  std::unique_ptr<TMainForm> form_;
+  std::unique_ptr<HeldForm> form_;
 };
 
 TEST_F(WindowRunTest, StartResetsOnlyTheHitLabels) {
@@ -249,9 +249,11 @@ TEST_F(WindowRunTest, StartResetsOnlyTheHitLabels) {
 }
 
 TEST_F(WindowRunTest, StopShowsTheInterruptionLineAtOnceAndNoClosingLine) {
-  gui_test::EnterInputs(form(), kLongRun);
+  gui_test::EnterInputs(form(), kFewHitsRun);
+  // Held once its first pass (no hit: every sign a +) is handed off.
+  form().HoldAtCheck(2);
   form().StartButton->click();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return form().EvaluatedShown > 0; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return form().Held() && form().EvaluatedShown > 0; }));
 
   form().StartButton->click();
   EXPECT_EQ(MemoLines(form()).back(), morvane::kInterruptionLine);
@@ -272,9 +274,10 @@ TEST_F(WindowRunTest, StopShowsTheInterruptionLineAtOnceAndNoClosingLine) {
 }
 
 TEST_F(WindowRunTest, StopThenStartAgainBeginsAFreshRun) {
-  gui_test::EnterInputs(form(), kEndlessRun);
+  gui_test::EnterInputs(form(), kManyHitsRun);
+  form().HoldAtCheck(2);
   form().StartButton->click();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return form().Memo->LineCount() > 0; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return form().Held(); }));
   form().StartButton->click();
   // A new start while the stopped run may still be in its pass.
   gui_test::EnterInputs(form(), {6, "10", "0", {false, false, false, false}});
@@ -305,11 +308,20 @@ TEST_F(WindowRunTest, RowChosenDuringARunIsForTheNextRun) {
 }
 
 TEST_F(WindowRunTest, DoubleClickEmptiesTheListDuringARunAndTheRunGoesOn) {
-  gui_test::EnterInputs(form(), kEndlessRun);
+  gui_test::EnterInputs(form(), kManyHitsRun);
+  // Held at the check after pass 999, with every pass before it shown.
+  form().HoldAtCheck(1000);
   form().StartButton->click();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return form().Memo->LineCount() > 1; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] {
+    const std::int64_t perPass = form().TotalVariants / 262144;
+    return form().Held() && perPass > 0 && form().EvaluatedShown == 999 * perPass;
+  }));
+  ASSERT_GT(form().Memo->LineCount(), 1);
   QTest::mouseDClick(form().Memo->viewport(), Qt::LeftButton);
   EXPECT_EQ(form().Memo->LineCount(), 0);
+  // Some 2000 passes on, held again: lines have come, and the run is on.
+  form().HoldAtCheck(3000);
+  form().Release();
   ASSERT_TRUE(ProcessEventsUntil([&] { return form().Memo->LineCount() > 0; }));
   EXPECT_TRUE(form().Running.load());
   const std::vector<std::string> lines = MemoLines(form());
@@ -318,24 +330,17 @@ TEST_F(WindowRunTest, DoubleClickEmptiesTheListDuringARunAndTheRunGoesOn) {
 
 TEST(WindowCloseTest, ClosingDuringARunNeverDeadlocks) {
   // Close at different moments: before the worker has seen the start, at
-  // the first hand-off, and some passes into the run.
+  // the first hand-off, and some passes into the run, each held there.
   for (int round = 0; round < 30; ++round) {
-    TMainForm form;
+    HeldForm form;
     form.show();
-    gui_test::EnterInputs(form, round % 2 == 0 ? kLongRun : kEndlessRun);
-    form.StartButton->click();
+    gui_test::EnterInputs(form, round % 2 == 0 ? kFewHitsRun : kManyHitsRun);
     const int handOffs = round % 3 == 0 ? 0 : round;
-    int seen = 0;
-    std::int64_t last = form.EvaluatedShown;
-    ASSERT_TRUE(ProcessEventsUntil([&] {
-      if (form.EvaluatedShown != last) {
-        last = form.EvaluatedShown;
-        ++seen;
-      }
-      // A run can end before so many hand-offs are seen.
-      return seen >= handOffs || !form.Running.load();
-    })) << "round "
-        << round;
+    form.HoldAtCheck(handOffs + 1);
+    form.StartButton->click();
+    if (handOffs > 0) {
+      ASSERT_TRUE(ProcessEventsUntil([&] { return form.Held(); })) << "round " << round;
+    }
 
     form.close();
     EXPECT_FALSE(form.isVisible()) << "round " << round;
