@@ -183,7 +183,8 @@ TEST(CompiledHits, AreThePassHitsOfTheChosenPlacementsOnly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(RowsUpTo7, CompiledPassMatchesTextPass, testing::ValuesIn(ComparedSpaces()),
+INSTANTIATE_TEST_SUITE_P(RowsUpTo7, CompiledPassMatchesTextPass,
+                         testing::ValuesIn(ComparedSpaces()),
                          [](const testing::TestParamInfo<CandidateSpace>& info) {
                            return info.param.Name();
                          });

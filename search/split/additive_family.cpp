@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "search/split/additive_family.hpp"
 
-#include <tbb/parallel_for.h>
+#include "search/split/side_by_side.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -22,7 +22,7 @@ AdditiveFamily::AdditiveFamily(const RowShape& row, int fixedSigns)
     : row_(row), fixedSigns_(fixedSigns) {
   const HitKeyLayout& layout = row.layout();
   cuts_.resize(static_cast<std::size_t>(row.middleWidth()));
-  tbb::parallel_for(0, row.middleWidth(), [&](int rank) {
+  SideBySide(0, row.middleWidth(), [&](int rank) {
     Cut& cut = cuts_[rank];
     const int c = row.MiddleGap(rank);
     cut.gap = c;
@@ -45,7 +45,7 @@ AdditiveFamily::AdditiveFamily(const RowShape& row, int fixedSigns)
     const int splitSigns = std::clamp(row.gaps() - c - 1, 0, 2);
     const int parts = 1 << (2 * splitSigns);
     std::vector<std::vector<Suffix>> walked(static_cast<std::size_t>(parts));
-    tbb::parallel_for(0, parts, [&](int p) {
+    SideBySide(0, parts, [&](int p) {
       SegmentSpec part = suffix;
       for (int k = 0; k < splitSigns; ++k) {
         part.signs[c + 1 + k] = static_cast<std::uint8_t>(1u << (p >> (2 * k) & 3));

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "search/split/group_product_family.hpp"
 
-#include <tbb/parallel_for.h>
+#include "search/split/side_by_side.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,7 @@ GroupProductFamily::GroupProductFamily(const RowShape& row, int fixedSigns)
   after_.assign(static_cast<std::size_t>(numbers),
                 std::vector<std::vector<Flat>>(static_cast<std::size_t>(numbers)));
   factors_.resize(static_cast<std::size_t>(numbers));
-  tbb::parallel_for(highest + 1, numbers, [&](int j) {
+  SideBySide(highest + 1, numbers, [&](int j) {
     for (int l = j; l < numbers; ++l) {
       std::vector<Flat>& after = after_[j][l];
       if (l == j) {

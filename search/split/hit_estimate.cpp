@@ -2,8 +2,7 @@
 #include "search/split/hit_estimate.hpp"
 
 #include "search/compiled_pass.hpp"
-
-#include <tbb/parallel_for.h>
+#include "search/split/side_by_side.hpp"
 
 #include <algorithm>
 #include <numeric>
@@ -16,7 +15,7 @@ double EstimatedHitsPerSignCode(const RunSettings& run, std::uint32_t samples) {
   PlacementChoice every;
   for (auto& section : every.sections) section.set();
   std::vector<std::uint64_t> hits(samples);
-  tbb::parallel_for(std::uint32_t{0}, samples, [&](std::uint32_t s) {
+  SideBySide(std::uint32_t{0}, samples, [&](std::uint32_t s) {
     // Odd multiples of a constant near 2^32 / golden ratio, modulo the count,
     // a power of 4: codes that vary in every sign, not only the leading ones
     // (evenly spaced codes would all share their last signs).

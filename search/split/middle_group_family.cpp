@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "search/split/middle_group_family.hpp"
 
-#include <tbb/parallel_for.h>
+#include "search/split/side_by_side.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +20,7 @@ MiddleGroupFamily::MiddleGroupFamily(const RowShape& row, int fixedSigns)
   halves_.assign(static_cast<std::size_t>(row.middleWidth()),
                  std::vector<ValueStore>(static_cast<std::size_t>(numbers)));
   const int ends = numbers - highest_ - 1;
-  tbb::parallel_for(0, row.middleWidth() * ends, [&](int job) {
+  SideBySide(0, row.middleWidth() * ends, [&](int job) {
     const int r = job / ends;
     const int l = highest_ + 1 + job % ends;
     const int c = row.MiddleGap(r);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "search/split/middle_product_family.hpp"
 
-#include <tbb/parallel_for.h>
+#include "search/split/side_by_side.hpp"
 
 #include <algorithm>
 #include <tuple>
@@ -56,7 +56,7 @@ MiddleProductFamily::MiddleProductFamily(const RowShape& row, int fixedSigns)
   factors_.assign(static_cast<std::size_t>(row.middleWidth()),
                   std::vector<ValueStore>(static_cast<std::size_t>(numbers)));
   const int ends = numbers - highest_ - 1;
-  tbb::parallel_for(0, row.middleWidth() * ends, [&](int job) {
+  SideBySide(0, row.middleWidth() * ends, [&](int job) {
     const int r = job / ends;
     const int j = highest_ + 1 + job % ends;
     const int m = row.MiddleGap(r);
@@ -138,7 +138,7 @@ void MiddleProductFamily::Collect(std::uint32_t range, HitCollector& hits) const
 }
 
 std::vector<MiddleProductFamily::Classes> MiddleProductFamily::EndClasses(const RangeSigns& signs,
-                                                                         int i) const {
+                                                                          int i) const {
   const ValueRange& window = row_.window();
   const int numbers = row_.numbers();
   std::vector<Reduced> left;

@@ -10,8 +10,9 @@
 
 namespace morvane {
 
-void WriteRangeLines(const RunSettings& run, const HitKeyLayout& layout, std::uint32_t firstSignCode,
-                     std::span<const HitKey> sorted, std::span<PassOutcome> passes) {
+void WriteRangeLines(const RunSettings& run, const HitKeyLayout& layout,
+                     std::uint32_t firstSignCode, std::span<const HitKey> sorted,
+                     std::span<PassOutcome> passes) {
   // The pass text, row and writer of the sign code under way; the writer
   // places the brackets anew when the placement changes.
   std::optional<PassText> text;

@@ -14,7 +14,8 @@ namespace morvane {
 // their sign codes: passes[i] is the pass of sign code firstSignCode + i.
 // The one place where the split engine writes lines, through the writer the
 // compiled pass uses.
-void WriteRangeLines(const RunSettings& run, const HitKeyLayout& layout, std::uint32_t firstSignCode,
-                     std::span<const HitKey> sorted, std::span<PassOutcome> passes);
+void WriteRangeLines(const RunSettings& run, const HitKeyLayout& layout,
+                     std::uint32_t firstSignCode, std::span<const HitKey> sorted,
+                     std::span<PassOutcome> passes);
 
 }  // namespace morvane

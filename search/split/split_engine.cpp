@@ -4,10 +4,7 @@
 #include "search/placement_order.hpp"
 #include "search/split/hit_estimate.hpp"
 #include "search/split/range_lines.hpp"
-
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/parallel_invoke.h>
+#include "search/split/side_by_side.hpp"
 
 #include <algorithm>
 #include <span>
@@ -47,7 +44,8 @@ int FixedSigns(const SplitOptions& options, const RowShape& row) {
   int fixedSigns = options.fixedSigns >= 0 ? std::min(options.fixedSigns, row.gaps())
                                            : std::max(0, row.gaps() - kFreeSignsPerRange);
   if (options.fixedSigns < 0) {
-    while (fixedSigns < row.gaps() && (std::uint64_t{1} << (2 * fixedSigns)) < options.leastRanges) {
+    while (fixedSigns < row.gaps() &&
+           (std::uint64_t{1} << (2 * fixedSigns)) < options.leastRanges) {
       ++fixedSigns;
     }
   }
@@ -89,11 +87,11 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
       gaps_(run.signSlotCount),
       fixedSigns_(FixedSigns(options, row_)),
       mostHitsPerRange_(options.mostHitsPerRange) {
-  tbb::parallel_invoke([this] { additive_.emplace(row_, fixedSigns_); },
-                       [this] { middleProduct_.emplace(row_, fixedSigns_); },
-                       [this] { groupEnds_.emplace(row_); },
-                       [this] { middleGroup_.emplace(row_, fixedSigns_); },
-                       [this] { groupProduct_.emplace(row_, fixedSigns_); });
+  AllSideBySide([this] { additive_.emplace(row_, fixedSigns_); },
+                [this] { middleProduct_.emplace(row_, fixedSigns_); },
+                [this] { groupEnds_.emplace(row_); },
+                [this] { middleGroup_.emplace(row_, fixedSigns_); },
+                [this] { groupProduct_.emplace(row_, fixedSigns_); });
   const ValueRange& window = row_.window();
   const std::int64_t mostTargets =
       options.mostProductTargets >= 0 ? options.mostProductTargets : kMostProductTargets;
@@ -208,14 +206,14 @@ std::vector<PassOutcome> SplitEngine::Passes(const RangeOutcome& outcome, std::u
     return std::lower_bound(outcome.hits.begin(), outcome.hits.end(),
                             HitKey{layout_.SignCode(code), 0});
   };
-  tbb::parallel_for(tbb::blocked_range<std::uint32_t>(0, count, kSignCodesPerWriter),
-                    [&](const tbb::blocked_range<std::uint32_t>& codes) {
-                      const auto begin = from(firstCode + codes.begin());
-                      const auto end = from(firstCode + codes.end());
-                      if (begin == end) return;
-                      WriteRangeLines(run_, layout_, firstCode + codes.begin(), {begin, end},
-                                      std::span(passes).subspan(codes.begin(), codes.size()));
-                    });
+  StretchesSideBySide(std::uint32_t{0}, count, kSignCodesPerWriter,
+                      [&](std::uint32_t first, std::uint32_t last) {
+                        const auto begin = from(firstCode + first);
+                        const auto end = from(firstCode + last);
+                        if (begin == end) return;
+                        WriteRangeLines(run_, layout_, firstCode + first, {begin, end},
+                                        std::span(passes).subspan(first, last - first));
+                      });
   return passes;
 }
 

@@ -21,7 +21,7 @@ namespace morvane {
 
 // Settings of the split engine that tests vary; -1 leaves the choice to it.
 struct SplitOptions {
-  int fixedSigns = -1;   // leading signs that a range of sign codes fixes
+  int fixedSigns = -1;  // leading signs that a range of sign codes fixes
   // Unless fixedSigns says, ranges enough for this many to keep threads
   // busy, where the row has them.
   std::uint32_t leastRanges = 1;

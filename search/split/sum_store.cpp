@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "search/split/sum_store.hpp"
 
-#include <tbb/parallel_for.h>
-#include <tbb/parallel_sort.h>
+#include "search/split/side_by_side.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -22,17 +21,13 @@ void SumStore::Seal() {
     }
     return a.entry.floor < b.entry.floor;
   };
-  if (pending_.size() < (std::size_t{1} << 16)) {
-    std::sort(pending_.begin(), pending_.end(), before);
-  } else {
-    tbb::parallel_sort(pending_.begin(), pending_.end(), before);
-  }
+  SortSideBySide(pending_.begin(), pending_.end(), before);
   if (pending_.size() >= (std::size_t{1} << 32)) throw std::length_error("too many parts");
   const std::size_t count = pending_.size();
   // Where each bucket starts, and the entries in their order: side by side.
   std::vector<char> starts(count);
   entries_.resize(count);
-  tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) {
+  SideBySide(std::size_t{0}, count, [&](std::size_t i) {
     const Pending& p = pending_[i];
     starts[i] = i == 0 || p.group != pending_[i - 1].group || p.den != pending_[i - 1].den ||
                 p.rem != pending_[i - 1].rem;

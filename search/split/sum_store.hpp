@@ -2,8 +2,7 @@
 #pragma once
 
 #include "search/split/exact_fraction.hpp"
-
-#include <tbb/parallel_for.h>
+#include "search/split/side_by_side.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -23,7 +22,7 @@ class SumStore {
   void Fill(std::size_t count, PartAt&& part) {
     pending_.resize(count);
     std::vector<char> wide(count, 0);
-    tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) {
+    SideBySide(std::size_t{0}, count, [&](std::size_t i) {
       const auto [group, value, order] = part(i);
       if (Narrow(value)) {
         pending_[i] = ToPending(group, value, order);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "search/split/value_store.hpp"
 
-#include <tbb/parallel_sort.h>
+#include "search/split/side_by_side.hpp"
 
 #include <algorithm>
 #include <stdexcept>
@@ -22,11 +22,7 @@ void ValueStore::Seal() {
   const auto before = [](const Pending& a, const Pending& b) {
     return (std::uint64_t(a.pairs) << 62 | a.key) < (std::uint64_t(b.pairs) << 62 | b.key);
   };
-  if (pending_.size() < kParallelSort) {
-    std::sort(pending_.begin(), pending_.end(), before);
-  } else {
-    tbb::parallel_sort(pending_.begin(), pending_.end(), before);
-  }
+  SortSideBySide(pending_.begin(), pending_.end(), before);
   if (pending_.size() >= (std::size_t{1} << 32) - 1) throw std::length_error("too many parts");
   entries_.clear();
   entries_.reserve(pending_.size());

@@ -61,8 +61,6 @@ class ValueStore {
   // two doubles of one value, both within a relative 2^-42 of it, differ by
   // less than kMargin units in the last place.
   static constexpr int kDroppedBits = 20;  // keys keep 44 bits
-  // Stores of fewer entries are sorted on one thread.
-  static constexpr std::size_t kParallelSort = std::size_t{1} << 16;
   static constexpr std::uint64_t kMargin = std::uint64_t{1} << 12;
 
   static std::uint64_t Bits(double approx) {

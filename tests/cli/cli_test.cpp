@@ -483,8 +483,8 @@ TEST(CliInterrupt, StopsAfterThePassWithTheInterruptionLine) {
   // Its lines (gigabytes of them) fill the pipe long before the run ends,
   // and the test reads none of them until it has sent the signal: the run
   // cannot end before it, however fast it is.
-  ChildProcess child(kProgram, {"--row", "9", "--one-pair", "--two-pairs", "--factorials",
-                                "--tolerance", "2020"});
+  ChildProcess child(
+      kProgram, {"--row", "9", "--one-pair", "--two-pairs", "--factorials", "--tolerance", "2020"});
   const std::string header = "9 ? 8 ? 7 ? 6 ? 5 ? 4 ? 3 ? 2 ? 1 = 2020 Поехали! \n";
   ASSERT_TRUE(child.WaitForOutput(header, std::chrono::minutes(1))) << "the run did not begin";
   child.SendSignal(SIGINT);

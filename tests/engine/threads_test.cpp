@@ -83,8 +83,8 @@ TEST_P(Evaluators, SplitRunIsTheCompiledRun) {
   const RunRequest request =
       MakeRequest(c.item, c.year, c.tolerance,
                   {.onePair = true, .twoPairs = true, .threePairs = true, .factorials = true});
-  const auto split = RunRecorded(request, c.threads, c.trueRunningAnswers, Evaluator::Split,
-                                 c.mostHitsInFlight);
+  const auto split =
+      RunRecorded(request, c.threads, c.trueRunningAnswers, Evaluator::Split, c.mostHitsInFlight);
   const auto compiled = RunRecorded(request, c.threads, c.trueRunningAnswers, Evaluator::Compiled);
   EXPECT_EQ(compiled->Events().back(),
             c.trueRunningAnswers ? RunningEvent(false) : std::string(kEndEvent));

@@ -128,7 +128,8 @@ bool HeldForm::IsRunning() {
       held_ = true;
       // A stop, a close or a new start ends the run without a word to the
       // hold: it looks every millisecond.
-      while (held_ && TMainForm::IsRunning()) released_.wait_for(lock, std::chrono::milliseconds(1));
+      while (held_ && TMainForm::IsRunning())
+        released_.wait_for(lock, std::chrono::milliseconds(1));
       held_ = false;
     }
   }

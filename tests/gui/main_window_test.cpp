@@ -213,8 +213,8 @@ TEST_F(MainWindowTest, StopClickAppendsTheInterruptionLineAndTurnsIdle) {
   form().StartButton->click();
   EXPECT_TRUE(form().Running.load());
   EXPECT_EQ(form().StartButton->Caption(), kRunningCaption);
-  ASSERT_TRUE(gui_test::ProcessEventsUntil(
-      [&] { return form().Held() && form().Memo->LineCount() > 0; }));
+  ASSERT_TRUE(
+      gui_test::ProcessEventsUntil([&] { return form().Held() && form().Memo->LineCount() > 0; }));
 
   form().StartButton->click();
   EXPECT_FALSE(form().Running.load());
