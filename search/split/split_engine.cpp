@@ -35,7 +35,9 @@ constexpr std::uint32_t kHitSamples = 64;
 constexpr double kMostHitsPerCandidate = 1.0 / 128;
 
 // Looking up the factor that completes a product costs a look-up for each
-// whole number of the window: past this many, the compiled pass is cheaper.
+// whole number of the window: past this many, the compiled pass takes those
+// arrangements. At 64 the look-ups still cost rows 8..1 to 10..1 less than
+// the compiled pass does (bench/split_engine --product-targets).
 constexpr std::int64_t kMostProductTargets = 64;
 
 // The leading signs a range fixes; never past the lowest middle gap, where
@@ -87,31 +89,33 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
       gaps_(run.signSlotCount),
       fixedSigns_(FixedSigns(options, row_)),
       mostHitsPerRange_(options.mostHitsPerRange) {
-  AllSideBySide([this] { additive_.emplace(row_, fixedSigns_); },
-                [this] { middleProduct_.emplace(row_, fixedSigns_); },
-                [this] { groupEnds_.emplace(row_); },
-                [this] { middleGroup_.emplace(row_, fixedSigns_); },
-                [this] { groupProduct_.emplace(row_, fixedSigns_); });
   const ValueRange& window = row_.window();
   const std::int64_t mostTargets =
       options.mostProductTargets >= 0 ? options.mostProductTargets : kMostProductTargets;
   productsByValue_ = !window.empty() && static_cast<std::uint64_t>(window.high) -
                                                 static_cast<std::uint64_t>(window.low) <
                                             static_cast<std::uint64_t>(mostTargets);
+  if (productsByValue_) {
+    AllSideBySide([this] { additive_.emplace(row_, fixedSigns_); },
+                  [this] { middleProduct_.emplace(row_, fixedSigns_); },
+                  [this] { groupEnds_.emplace(row_); },
+                  [this] { middleGroup_.emplace(row_, fixedSigns_); },
+                  [this] { groupProduct_.emplace(row_, fixedSigns_); });
+  } else {
+    additive_.emplace(row_, fixedSigns_);
+  }
   rangeCount_ = std::uint32_t{1} << (2 * fixedSigns_);
   codesPerRange_ = run.signCodeCount / rangeCount_;
 
   counts_ = CountsOfPass(run);
 
   const int numbers = layout_.numbers();
-  const bool sections[] = {run.plainPass || run.factorialOnlyPass, run.options.onePair,
-                           run.options.twoPairs, run.options.threePairs};
   rest_.resize(std::size_t{1} << gaps_);
   anyRest_.resize(rest_.size());
   for (std::uint32_t plusMinus = 0; plusMinus < rest_.size(); ++plusMinus) {
     PlacementChoice& rest = rest_[plusMinus];
     for (int pairs = 0; pairs <= 3; ++pairs) {
-      if (!sections[pairs]) continue;
+      if (!row_.Section(pairs)) continue;
       if (pairs == 0) {
         rest.sections[0].set(0, ToCompiledPass(row_.ShapeOf(plusMinus, Placement{})));
         continue;

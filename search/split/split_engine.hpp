@@ -82,7 +82,8 @@ class SplitEngine {
   const HitKeyLayout& layout_;
   int gaps_ = 0;
   int fixedSigns_ = 0;
-  // Built side by side when the engine is made.
+  // Built side by side when the engine is made; all but the additive only
+  // for a window of few whole numbers.
   std::optional<AdditiveFamily> additive_;
   std::optional<MiddleProductFamily> middleProduct_;
   std::optional<GroupEnds> groupEnds_;
