@@ -182,6 +182,7 @@ TEST(SplitEngine, RangeWithTooManyHitsGivesUp) {
     EXPECT_EQ(outcome.tooManyHits, hits[range] > options.mostHitsPerRange);
     if (outcome.tooManyHits) {
       EXPECT_TRUE(outcome.hits.empty());
+      EXPECT_EQ(outcome.hitsByFamily, (std::array<std::uint32_t, kFamilyCount>{}));
       continue;
     }
     ExpectRangeHoldsCompiledPasses(engine, outcome, expected);

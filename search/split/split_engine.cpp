@@ -185,6 +185,7 @@ RangeOutcome SplitEngine::Range(std::uint32_t range) const {
     Collect(range, hits, outcome.hitsByFamily);
   } catch (const TooManyHits&) {
     outcome.tooManyHits = true;
+    outcome.hitsByFamily = {};
     return outcome;
   }
   std::vector<HitKey>& keys = hits.keys();

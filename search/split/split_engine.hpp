@@ -40,7 +40,8 @@ struct RangeOutcome {
   std::uint32_t range = 0;
   std::vector<HitKey> hits;
   bool tooManyHits = false;
-  // How many of its hits each family found (Rest: the compiled pass).
+  // How many of its hits each family found (Rest: the compiled pass); none
+  // when it gave up.
   std::array<std::uint32_t, kFamilyCount> hitsByFamily{};
 };
 
