@@ -150,12 +150,13 @@ unsigned Threads(const std::string& text) {
 }
 
 Evaluator EvaluatorNamed(const std::string& text) {
+  if (text == "split") return Evaluator::Split;
   if (text == "compiled") return Evaluator::Compiled;
   if (text == "parser") {
     if (!kTextPassBuilt) throw UsageError("--evaluator", "this build has no parser", text);
     return Evaluator::Parser;
   }
-  throw UsageError("--evaluator", "must be compiled or parser", text);
+  throw UsageError("--evaluator", "must be split, compiled or parser", text);
 }
 
 OutputFormat FormatNamed(const std::string& text) {
@@ -207,9 +208,11 @@ CommandLineReading ReadCommandLine(int argc, const char* const* argv) {
   bool noProgress = false;
   AddFlag(app, "--no-progress", noProgress, "no progress bar, even on a terminal");
   CLI::Option* const evaluator = app.add_option("--evaluator", evaluatorText,
-                                                "compiled (default): from each candidate's\n"
-                                                "structure; parser: as text through the\n"
-                                                "expression parser, the slow reference")
+                                                "split (default): joins halves of the\n"
+                                                "arrangements by exact value; compiled:\n"
+                                                "decides every candidate from its structure;\n"
+                                                "parser: as text through the expression\n"
+                                                "parser; both slower references")
                                      ->type_name("E");
   CLI::Option* const format = app.add_option("--format", formatText,
                                              "lines (default): the result lines as the\n"

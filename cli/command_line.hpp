@@ -22,7 +22,7 @@ struct CommandLine {
   OptionBoxes options;
   unsigned threads = 0;  // 0: one per hardware thread
   bool progress = true;
-  Evaluator evaluator = Evaluator::Compiled;
+  Evaluator evaluator = Evaluator::Split;
   OutputFormat format = OutputFormat::Lines;
   bool essentialBrackets = false;  // leave out hits with a pair that changes nothing
   bool tally = false;              // a table of counts per value instead of the hits

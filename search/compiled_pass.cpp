@@ -8,12 +8,16 @@ namespace portable_kernel {
 void CompiledPass(const RunSettings& run, std::uint32_t signCode, PassOutcome& outcome);
 std::optional<HitLine> CompiledCandidate(const RunSettings& run, std::uint32_t signCode,
                                          const Placement& placement, std::uint32_t mask);
+void CompiledHits(const RunSettings& run, std::uint32_t signCode, const PlacementChoice& chosen,
+                  std::vector<CompiledHit>& found);
 }  // namespace portable_kernel
 #if defined(MORVANE_X86_64_V3_KERNEL)
 namespace x86_64_v3_kernel {
 void CompiledPass(const RunSettings& run, std::uint32_t signCode, PassOutcome& outcome);
 std::optional<HitLine> CompiledCandidate(const RunSettings& run, std::uint32_t signCode,
                                          const Placement& placement, std::uint32_t mask);
+void CompiledHits(const RunSettings& run, std::uint32_t signCode, const PlacementChoice& chosen,
+                  std::vector<CompiledHit>& found);
 }  // namespace x86_64_v3_kernel
 #endif
 
@@ -64,6 +68,18 @@ std::optional<HitLine> CompiledCandidate(const RunSettings& run, std::uint32_t s
 #endif
   (void)kernel;
   return portable_kernel::CompiledCandidate(run, signCode, placement, mask);
+}
+
+void CompiledHits(const RunSettings& run, std::uint32_t signCode, const PlacementChoice& chosen,
+                  std::vector<CompiledHit>& found, PassKernel kernel) {
+#if defined(MORVANE_X86_64_V3_KERNEL)
+  if (kernel == PassKernel::X86_64_V3 && KernelRuns(kernel)) {
+    x86_64_v3_kernel::CompiledHits(run, signCode, chosen, found);
+    return;
+  }
+#endif
+  (void)kernel;
+  portable_kernel::CompiledHits(run, signCode, chosen, found);
 }
 
 }  // namespace morvane

@@ -92,6 +92,28 @@ class Pass {
     return outcome_.hits[0];
   }
 
+  // Only the chosen placements, their hits recorded without lines.
+  void RunChosen(const PlacementChoice& chosen, std::vector<CompiledHit>& found) {
+    const bool factorials = run_.options.factorials;
+    if ((run_.plainPass || run_.factorialOnlyPass) && chosen.sections[0][0]) {
+      Visit(nullptr, LineKindOf(0, factorials), [&](std::uint32_t m, std::int64_t whole) {
+        found.push_back({0, 0, m, whole});
+      });
+    }
+    const bool pairBoxes[] = {run_.options.onePair, run_.options.twoPairs, run_.options.threePairs};
+    for (int pairs = 1; pairs <= 3; ++pairs) {
+      if (!pairBoxes[pairs - 1]) continue;
+      const HitLineKind& kind = LineKindOf(pairs, factorials);
+      const std::vector<Placement>& placements = PlacementsOf(row_.count, pairs);
+      for (std::size_t i = 0; i < placements.size(); ++i) {
+        if (!chosen.sections[pairs][i]) continue;
+        Visit(&placements[i], kind, [&](std::uint32_t m, std::int64_t whole) {
+          found.push_back({static_cast<std::uint8_t>(pairs), static_cast<std::uint16_t>(i), m, whole});
+        });
+      }
+    }
+  }
+
  private:
   ValueRange RangeOf(const HitLineKind& kind) const {
     return kind.upperRange ? run_.UpperRange() : run_.LowerRange();
@@ -99,24 +121,32 @@ class Pass {
 
   // Every mask of one placement (none: no brackets).
   void Section(const Placement* placement, const HitLineKind& kind) {
-    const ValueRange range = RangeOf(kind);
-    const Terms terms = terms_.Build(placement);
-    outcome_.candidates += static_cast<std::uint64_t>(sums_.Sum(terms, tables_));
-    double denominatorOfAll = -1;  // worked out when a mask first needs it
     // Decided first, then written at once.
     std::array<HitLineWriter::Hit, kMostMasks> hits;
     std::size_t hitCount = 0;
-    sums_.ForEachPassing(Screen(range), [&](std::uint32_t m) {
-      std::int64_t whole = 0;
-      if (Decide(placement, terms, m, range, denominatorOfAll, whole)) {
-        hits[hitCount++] = {m, whole};
-      }
+    outcome_.candidates += Visit(placement, kind, [&](std::uint32_t m, std::int64_t whole) {
+      hits[hitCount++] = {m, whole};
     });
     if (hitCount > 0) {
       Writer().Place(placement);
       Writer().Write(kind, {hits.data(), hitCount}, outcome_.hits);
     }
+  }
+
+  // Calls hit(mask, value) for every hit among the masks of one placement
+  // (none: no brackets), in mask order; returns how many masks it has.
+  template <class Hit>
+  std::uint64_t Visit(const Placement* placement, const HitLineKind& kind, Hit&& hit) {
+    const ValueRange range = RangeOf(kind);
+    const Terms terms = terms_.Build(placement);
+    const auto masks = static_cast<std::uint64_t>(sums_.Sum(terms, tables_));
+    double denominatorOfAll = -1;  // worked out when a mask first needs it
+    sums_.ForEachPassing(Screen(range), [&](std::uint32_t m) {
+      std::int64_t whole = 0;
+      if (Decide(placement, terms, m, range, denominatorOfAll, whole)) hit(m, whole);
+    });
     tables_.DropFrom(terms.ownTablesFrom);
+    return masks;
   }
 
   // Whether mask m's exact value is a whole number in the range, then in
@@ -169,6 +199,12 @@ std::optional<HitLine> CompiledCandidate(const RunSettings& run, std::uint32_t s
                                          const Placement& placement, std::uint32_t mask) {
   PassOutcome outcome;
   return Pass(run, signCode, outcome).RunOne(placement, mask);
+}
+
+void CompiledHits(const RunSettings& run, std::uint32_t signCode, const PlacementChoice& chosen,
+                  std::vector<CompiledHit>& found) {
+  PassOutcome outcome;
+  Pass(run, signCode, outcome).RunChosen(chosen, found);
 }
 
 }  // namespace morvane::MORVANE_KERNEL

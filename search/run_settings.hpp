@@ -19,9 +19,11 @@ struct ValueRange {
   bool empty() const { return low > high; }
 };
 
-// How candidates are evaluated: from their structure (the engine), or as
-// texts through the expression parser (the reference it is checked against).
-enum class Evaluator { Compiled, Parser };
+// How hits are found: by joining parts of arrangements split at the middle
+// of the row (the engine), by visiting every candidate and deciding it from
+// its structure, or as texts through the expression parser. The last two are
+// the references the engine is checked against.
+enum class Evaluator { Split, Compiled, Parser };
 
 // Whole values the window's result list takes: the signed 32-bit range.
 inline constexpr ValueRange kWindowWholeRange{std::numeric_limits<std::int32_t>::min(),
@@ -44,7 +46,7 @@ struct RunSettings {
   OptionBoxes options;
   bool plainPass = false;          // no box checked
   bool factorialOnlyPass = false;  // only the factorial box checked
-  Evaluator evaluator = Evaluator::Compiled;
+  Evaluator evaluator = Evaluator::Split;
 
   // Plain arrangements may lie up to the tolerance above the year, all
   // others up to the tolerance below it; either way inside the whole range.

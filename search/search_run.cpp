@@ -5,13 +5,16 @@
 #include "search/ordered_pipeline.hpp"
 #include "search/run_inputs.hpp"
 #include "search/run_settings.hpp"
+#include "search/split/split_engine.hpp"
 #include "search/variant_pass.hpp"
 
 #include <tbb/global_control.h>
 #include <tbb/info.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace morvane {
@@ -20,6 +23,13 @@ namespace {
 // Passes computed ahead per thread: enough to keep every thread busy while
 // the outcomes wait for their turn, few enough to keep memory small.
 constexpr unsigned kPassesInFlightPerThread = 4;
+constexpr unsigned kRangesAhead = 2;
+// Ranges per thread that a run asks of the split engine, so that the last
+// ones do not leave threads idle; more ranges cost more shared work.
+constexpr unsigned kRangesPerThread = 4;
+// Sign codes of a range whose lines are written at once, before they are
+// applied.
+constexpr std::uint32_t kSignCodesPerStretch = 256;
 
 // Applies the outcomes of the passes to the window, in sign-code order.
 class OutcomeApplier {
@@ -71,7 +81,8 @@ RunSettings BeginRun(SearchWindow& window, const RunRequest& request, Evaluator 
 
 }  // namespace
 
-void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator) {
+void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator,
+               std::uint64_t mostHitsInFlight) {
   const RunRequest request = window.BeginRun();
   const RunSettings run = BeginRun(window, request, evaluator);
 
@@ -82,10 +93,51 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator) 
                tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
   threadCount = std::clamp(threadCount, 1u, static_cast<unsigned>(allowed));
   OutcomeApplier applier(window, run);
-  const bool completed = RunInOrder<PassOutcome>(
-      threadCount, threadCount * kPassesInFlightPerThread, run.signCodeCount,
-      [&run](std::uint32_t signCode, PassOutcome& outcome) { VariantPass(run, signCode, outcome); },
-      [&applier](const PassOutcome& outcome) { return applier.Apply(outcome); });
+  // Passes one by one through the compiled pass (or the text pass), in
+  // order: the whole run, or a range of the split engine that gave up.
+  const auto passes = [&](std::uint32_t first, std::uint32_t count) {
+    return RunInOrder<PassOutcome>(
+        threadCount, threadCount * kPassesInFlightPerThread, count,
+        [&run, first](std::uint32_t i, PassOutcome& outcome) {
+          VariantPass(run, first + i, outcome);
+        },
+        [&applier](const PassOutcome& outcome) { return applier.Apply(outcome); });
+  };
+  // A range is many passes: a few more ranges than threads keep them busy.
+  const unsigned rangesInFlight = threadCount + kRangesAhead;
+  SplitOptions split;
+  split.mostHitsPerRange = static_cast<std::size_t>(mostHitsInFlight / rangesInFlight);
+  split.leastRanges = kRangesPerThread * threadCount;
+  std::optional<SplitEngine> engine;
+  if (run.evaluator == Evaluator::Split) {
+    // The judging and the shared parts take the run's threads too.
+    tbb::task_arena(static_cast<int>(threadCount)).execute([&] {
+      if (SplitEngineSuits(run, split)) engine.emplace(run, split);
+    });
+  }
+  bool completed = false;
+  if (engine) {
+    completed = RunInOrder<RangeOutcome>(
+        threadCount, rangesInFlight, engine->RangeCount(),
+        [&engine](std::uint32_t range) { return engine->Range(range); },
+        [&](const RangeOutcome& outcome) {
+          if (outcome.tooManyHits) {
+            const std::uint32_t codes = engine->SignCodesPerRange();
+            return passes(outcome.range * codes, codes);
+          }
+          // The lines are written here, a stretch of sign codes at a time
+          // on the run's threads: a range waits holding only its keys.
+          for (std::uint32_t first = 0; first < engine->SignCodesPerRange();
+               first += kSignCodesPerStretch) {
+            for (const PassOutcome& pass : engine->Passes(outcome, first, kSignCodesPerStretch)) {
+              if (!applier.Apply(pass)) return false;
+            }
+          }
+          return true;
+        });
+  } else {
+    completed = passes(0, run.signCodeCount);
+  }
   if (!completed) return;
   window.AppendLine(kClosingLine);
   window.EndRun();

@@ -17,7 +17,7 @@ PassOutcome VariantPass(const RunSettings& run, std::uint32_t signCode) {
 }
 
 void VariantPass(const RunSettings& run, std::uint32_t signCode, PassOutcome& outcome) {
-  if (run.evaluator == Evaluator::Compiled) {
+  if (run.evaluator != Evaluator::Parser) {
     CompiledPass(run, signCode, outcome);
     return;
   }

@@ -15,7 +15,8 @@ inline constexpr bool kTextPassBuilt = MORVANE_WITH_REFERENCE != 0;
 // Builds and checks every candidate of one sign combination: plain, factorial
 // only, or the bracket sections the run's options ask for. Touches nothing
 // but its own state, so passes may run side by side. The run's evaluator
-// picks the path: the compiled pass, or the text pass. The one place the
+// picks the path: the compiled pass (for the split evaluator too, which works
+// on ranges of sign codes, not on one), or the text pass. The one place the
 // engine reaches the text pass; throws std::invalid_argument for the parser
 // in a build without it.
 PassOutcome VariantPass(const RunSettings& run, std::uint32_t signCode);

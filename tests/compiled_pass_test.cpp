@@ -6,6 +6,7 @@
 #include "search/reference/text_pass.hpp"
 #include "search/run_settings.hpp"
 #include "search/variant_pass.hpp"
+#include "tests/support/candidate_spaces.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +17,15 @@
 namespace morvane {
 namespace {
 
+using test_support::BoxesName;
+using test_support::BoxesOf;
+using test_support::CandidateSpace;
+using test_support::ComparedSpaces;
+
 std::vector<PassKernel> KernelsHere() {
   std::vector<PassKernel> kernels{PassKernel::Portable};
   if (KernelRuns(PassKernel::X86_64_V3)) kernels.push_back(PassKernel::X86_64_V3);
   return kernels;
-}
-
-OptionBoxes BoxesOf(int bits) {
-  return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
-}
-
-std::string BoxesName(const OptionBoxes& boxes) {
-  std::string name;
-  if (boxes.onePair) name += "OnePair";
-  if (boxes.twoPairs) name += "TwoPairs";
-  if (boxes.threePairs) name += "ThreePairs";
-  if (boxes.factorials) name += "Factorials";
-  return name.empty() ? "NoBox" : name;
 }
 
 // ---- The same placements, in the same order ----
@@ -90,23 +83,6 @@ TEST(PlacementsOf, AreThePlacersPlacementsInTheirOrderForEveryRowAndBoxes) {
 
 // ---- The same outcome as the text pass ----
 
-struct Target {
-  const char* name;
-  std::int64_t year;
-  std::int64_t tolerance;
-};
-
-// Year 0 exactly; a range reaching below zero; one in which a large share of
-// candidates are hits; a small year.
-constexpr Target kTargets[] = {
-    {"Zero", 0, 0}, {"Five20", 5, 20}, {"Y2020pm2020", 2020, 2020}, {"Ten", 10, 0}};
-
-struct DifferentialCase {
-  int item;
-  int boxes;
-  Target target;
-};
-
 // The compiled pass gives the text pass's outcome on every sign code from
 // `first` on, `step` apart.
 void ExpectSamePasses(RunSettings run, std::uint32_t first, std::uint32_t step) {
@@ -124,12 +100,12 @@ void ExpectSamePasses(RunSettings run, std::uint32_t first, std::uint32_t step) 
   }
 }
 
-class CompiledPassMatchesTextPass : public testing::TestWithParam<DifferentialCase> {};
+// With tests/split_engine_test.cpp on the same spaces, all three engines
+// give the same outcome there.
+class CompiledPassMatchesTextPass : public testing::TestWithParam<CandidateSpace> {};
 
 TEST_P(CompiledPassMatchesTextPass, OnEveryCandidateOfTheRow) {
-  const DifferentialCase& c = GetParam();
-  ExpectSamePasses(MakeRunSettings(c.item, c.target.year, c.target.tolerance, BoxesOf(c.boxes)), 0,
-                   1);
+  ExpectSamePasses(GetParam().Run(), 0, 1);
 }
 
 // The long rows reach products past 2^53, where the doubles round and the
@@ -148,22 +124,70 @@ TEST(CompiledPassMatchesTextPass, OnSignCodesOfTheLongRows) {
   }
 }
 
-std::vector<DifferentialCase> DifferentialCases() {
-  std::vector<DifferentialCase> cases;
-  for (int item = 3; item < kRowItemCount; ++item) {  // rows 7..1 down to 4..1
-    for (int boxes = 0; boxes < 16; ++boxes) {
-      for (const Target& target : kTargets) cases.push_back({item, boxes, target});
+// ---- Hits of chosen placements ----
+
+PlacementChoice EveryPlacement() {
+  PlacementChoice all;
+  for (auto& section : all.sections) section.set();
+  return all;
+}
+
+// Their lines, written as the pass writes a single candidate's.
+HitLines LinesOf(const RunSettings& run, std::uint32_t signCode,
+                 const std::vector<CompiledHit>& hits) {
+  HitLines lines;
+  for (const CompiledHit& hit : hits) {
+    const Placement placement = hit.pairs == 0
+                                    ? Placement{}
+                                    : PlacementsOf(run.signSlotCount + 1, hit.pairs)[hit.placement];
+    const HitLine line = CompiledCandidate(run, signCode, placement, hit.mask).value();
+    lines.Append(line.text, line.kinds);
+  }
+  return lines;
+}
+
+TEST(CompiledHits, AreThePassHitsOfTheChosenPlacementsOnly) {
+  struct Case {
+    const char* name;
+    int item, boxes;
+    std::int64_t year;
+    std::uint32_t signCode;
+  };
+  // Windows with many hits: 0 to 2020 below the year, or 0 to 2020 above it
+  // for signs only.
+  const Case cases[] = {{"Row7EveryBox", 3, 15, 2020, 1234},
+                        {"Row6TwoPairs", 4, 2, 2020, 77},
+                        {"Row5SignsOnly", 5, 0, 0, 0},
+                        {"Row5Factorials", 5, 8, 2020, 201}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunSettings run = MakeRunSettings(c.item, c.year, 2020, BoxesOf(c.boxes));
+    for (const PassKernel kernel : KernelsHere()) {
+      std::vector<CompiledHit> all;
+      CompiledHits(run, c.signCode, EveryPlacement(), all, kernel);
+      ASSERT_FALSE(all.empty());
+      EXPECT_EQ(LinesOf(run, c.signCode, all), CompiledPass(run, c.signCode, kernel).hits);
+
+      PlacementChoice odd;
+      for (auto& section : odd.sections) {
+        for (std::size_t i = 1; i < section.size(); i += 2) section.set(i);
+      }
+      odd.sections[0].set(0);
+      std::vector<CompiledHit> expected;
+      for (const CompiledHit& hit : all) {
+        if (hit.pairs == 0 || hit.placement % 2 == 1) expected.push_back(hit);
+      }
+      std::vector<CompiledHit> chosen;
+      CompiledHits(run, c.signCode, odd, chosen, kernel);
+      EXPECT_EQ(chosen, expected);
     }
   }
-  return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(RowsUpTo7, CompiledPassMatchesTextPass,
-                         testing::ValuesIn(DifferentialCases()),
-                         [](const testing::TestParamInfo<DifferentialCase>& info) {
-                           return "Row" + std::to_string(10 - info.param.item) + "_" +
-                                  BoxesName(BoxesOf(info.param.boxes)) + "_" +
-                                  info.param.target.name;
+                         testing::ValuesIn(ComparedSpaces()),
+                         [](const testing::TestParamInfo<CandidateSpace>& info) {
+                           return info.param.Name();
                          });
 
 }  // namespace

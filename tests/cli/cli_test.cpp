@@ -387,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
             "ThreadsNotANumber", {"--threads", "two"}, "--threads: not a whole decimal number"},
         BadCommandLine{"EvaluatorUnknown",
                        {"--evaluator", "fast"},
-                       "--evaluator: must be compiled or parser: 'fast'"},
+                       "--evaluator: must be split, compiled or parser: 'fast'"},
         BadCommandLine{"RowMissingValue", {"--row"}, "--row"},
         BadCommandLine{"YearMissingAttachedValue", {"--one-pair", "--year="}, "--year"},
         BadCommandLine{"FlagWithValue", {"--factorials=no"}, "factorials"},
@@ -424,7 +424,7 @@ TEST(CliOptions, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(version.err, "");
 }
 
-TEST(CliOptions, EitherEvaluatorGivesTheSameRun) {
+TEST(CliOptions, EveryEvaluatorGivesTheSameRun) {
   const std::vector<std::string> args = {
       "--row",        "6",      "--one-pair", "--two-pairs", "--three-pairs",
       "--factorials", "--year", "100",        "--tolerance", "100"};
@@ -432,7 +432,7 @@ TEST(CliOptions, EitherEvaluatorGivesTheSameRun) {
   ASSERT_TRUE(byDefault.exited);
   ASSERT_EQ(byDefault.exitCode, 0);
   ASSERT_GT(HitLines(Lines(byDefault.out)).size(), 20u);
-  for (const char* evaluator : {"compiled", "parser"}) {
+  for (const char* evaluator : {"split", "compiled", "parser"}) {
     const ProcessResult result = RunSearchProgram(With(args, {"--evaluator", evaluator}));
     ASSERT_TRUE(result.exited);
     if (!kTextPassBuilt && evaluator == std::string("parser")) {

@@ -47,10 +47,11 @@ inline constexpr unsigned kManyThreads = 8;
 // BeginRun comes first and once, and no two window calls overlap.
 inline std::unique_ptr<RecordingWindow> RunRecorded(
     const RunRequest& request, unsigned threads = kManyThreads,
-    std::optional<std::int64_t> trueRunningAnswers = std::nullopt) {
+    std::optional<std::int64_t> trueRunningAnswers = std::nullopt,
+    Evaluator evaluator = Evaluator::Split, std::uint64_t mostHitsInFlight = kMostHitsInFlight) {
   auto window = std::make_unique<RecordingWindow>(request);
   if (trueRunningAnswers) window->StopAfterRunningChecks(*trueRunningAnswers);
-  RunSearch(*window, threads);
+  RunSearch(*window, threads, evaluator, mostHitsInFlight);
   const std::vector<std::string>& events = window->Events();
   EXPECT_FALSE(events.empty());
   if (!events.empty()) {

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: MIT
+#include "search/split/additive_family.hpp"
+
+#include "search/split/side_by_side.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <tuple>
+
+namespace morvane {
+namespace {
+
+std::uint32_t GapsBelow(int gap) { return (1u << gap) - 1; }
+
+// Past this many suffixes times whole numbers, the suffixes are stored by
+// the value that completes them rather than their targets.
+constexpr std::uint64_t kMostTargets = std::uint64_t{1} << 16;
+
+}  // namespace
+
+AdditiveFamily::AdditiveFamily(const RowShape& row, int fixedSigns)
+    : row_(row), fixedSigns_(fixedSigns) {
+  const HitKeyLayout& layout = row.layout();
+  cuts_.resize(static_cast<std::size_t>(row.middleWidth()));
+  SideBySide(0, row.middleWidth(), [&](int rank) {
+    Cut& cut = cuts_[rank];
+    const int c = row.MiddleGap(rank);
+    cut.gap = c;
+    const std::uint32_t before = row.GapsBefore(c);
+    for (int g = c; g < fixedSigns; ++g) cut.rangeSigns |= layout.Sign(g, 3);
+
+    cut.prefix.first = 0;
+    cut.prefix.last = c;
+    cut.prefix.signs.fill(kAnySign);
+    cut.prefix.noCut = before & GapsBelow(c);
+
+    SegmentSpec suffix;
+    suffix.first = c + 1;
+    suffix.last = row.numbers() - 1;
+    suffix.signs.fill(kAnySign);
+    suffix.signs[c] = kPlusOrMinus;
+    suffix.noCut = before & ~GapsBelow(c + 1);
+    // Walked in parts side by side, by the signs after the suffix's first
+    // two numbers, where it has them.
+    const int splitSigns = std::clamp(row.gaps() - c - 1, 0, 2);
+    const int parts = 1 << (2 * splitSigns);
+    std::vector<std::vector<Suffix>> walked(static_cast<std::size_t>(parts));
+    SideBySide(0, parts, [&](int p) {
+      SegmentSpec part = suffix;
+      for (int k = 0; k < splitSigns; ++k) {
+        part.signs[c + 1 + k] = static_cast<std::uint8_t>(1u << (p >> (2 * k) & 3));
+      }
+      WalkSegment(row, part, [&walked, p](const Part& s) {
+        walked[p].push_back({s.Value(), s.order, s.pairs});
+      });
+    });
+    std::size_t count = 0;
+    for (const std::vector<Suffix>& w : walked) count += w.size();
+    const ValueRange& window = row.window();
+    const std::uint64_t wholeNumbers =
+        window.empty()
+            ? 0
+            : static_cast<std::uint64_t>(window.high) - static_cast<std::uint64_t>(window.low) + 1;
+    cut.byTargets = wholeNumbers != 0 && count <= kMostTargets / wholeNumbers;
+    if (cut.byTargets) StoreTargets(cut, walked);
+    if (!cut.byTargets) Store(cut, walked, count);
+  });
+}
+
+void AdditiveFamily::Store(Cut& cut, const std::vector<std::vector<Suffix>>& walked,
+                           std::size_t count) {
+  std::vector<std::size_t> starts;  // of each walked part among all
+  std::size_t start = 0;
+  for (const std::vector<Suffix>& w : walked) {
+    starts.push_back(start);
+    start += w.size();
+  }
+  cut.suffixes.Fill(count, [&](std::size_t i) {
+    const auto part = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), i) -
+                                               starts.begin() - 1);
+    const Suffix& suffix = walked[part][i - starts[part]];
+    return std::tuple{(suffix.order & cut.rangeSigns) | static_cast<std::uint64_t>(suffix.pairs),
+                      Split(suffix.value), suffix.order};
+  });
+}
+
+void AdditiveFamily::StoreTargets(Cut& cut, const std::vector<std::vector<Suffix>>& walked) {
+  const ValueRange& window = row_.window();
+  for (const std::vector<Suffix>& suffixes : walked) {
+    for (const Suffix& suffix : suffixes) {
+      if (!cut.byTargets) break;
+      const Fraction value = Reduced(suffix.value);
+      for (std::int64_t n = window.low;; ++n) {
+        const std::optional<Fraction> target = Difference({n, 1}, value);
+        if (!target) {  // too large for 128 bits: the general store then
+          cut.byTargets = false;
+          break;
+        }
+        cut.targets.Add(0, *target, cut.targetOf.size());
+        cut.targetOf.push_back({suffix.order, n, suffix.pairs});
+        if (n == window.high) break;
+      }
+    }
+  }
+  if (cut.byTargets) {
+    cut.targets.Seal();
+    return;
+  }
+  cut.targets = {};
+  std::vector<Target>().swap(cut.targetOf);
+}
+
+void AdditiveFamily::Collect(std::uint32_t range, HitCollector& hits) const {
+  const HitKeyLayout& layout = row_.layout();
+  const std::uint64_t rangeOrder = layout.SignCode(range << (2 * (row_.gaps() - fixedSigns_)));
+  const RangeSigns signs(fixedSigns_, range);
+  const ValueRange& window = row_.window();
+  for (const Cut& cut : cuts_) {
+    if (signs.Fixes(cut.gap) && signs.Digit(cut.gap) >= 2) continue;  // no + or - there
+    SegmentSpec prefix = cut.prefix;
+    signs.Fix(prefix);
+    const std::uint64_t suffixSigns = rangeOrder & cut.rangeSigns;
+    if (cut.byTargets) {
+      WalkSegment(row_, prefix, [&](const Part& part) {
+        const Fraction value = part.Value();
+        std::optional<Fraction> reduced;
+        cut.targets.FindNear(0, ToDouble(value), [&](const ValueStore::Entry& entry) {
+          const Target& target = cut.targetOf[entry.order];
+          const int pairs = part.pairs + target.pairs;
+          if (pairs > 3 || !row_.Section(pairs) || (target.order & cut.rangeSigns) != suffixSigns) {
+            return;
+          }
+          if (!reduced) reduced = Reduced(value);
+          if (reduced->num != entry.value.num || reduced->den != entry.value.den) return;
+          hits.Add({part.order | target.order | layout.Section(pairs), target.n});
+        });
+      });
+      continue;
+    }
+    WalkSegment(row_, prefix, [&](const Part& part) {
+      const SplitValue left = Split(part.Value());
+      const UInt128 rem = left.rem == 0 ? 0 : left.den - left.rem;
+      const Int128 carry = left.rem == 0 ? 0 : 1;
+      const Int128 low = Int128{window.low} - left.floor - carry;
+      const Int128 high = Int128{window.high} - left.floor - carry;
+      for (int pairs = 0; part.pairs + pairs <= 3; ++pairs) {
+        if (!row_.Section(part.pairs + pairs)) continue;
+        const std::uint64_t order = part.order | layout.Section(part.pairs + pairs);
+        cut.suffixes.Find(suffixSigns | static_cast<std::uint64_t>(pairs), left.den, rem, low, high,
+                          [&](Int128 floor, std::uint64_t suffixOrder) {
+                            const auto value =
+                                static_cast<std::int64_t>(left.floor + floor + carry);
+                            hits.Add({order | suffixOrder, value});
+                          });
+      }
+    });
+  }
+}
+
+}  // namespace morvane

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "search/split/exact_fraction.hpp"
+#include "search/split/row_shape.hpp"
+#include "search/split/segment_walk.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace morvane {
+
+// The value a group must take for its ends to reach a whole number n: none,
+// any (the factor around it is zero), or about `approx` (within a relative
+// 2^-50 or so).
+struct GroupTarget {
+  enum Kind { kNone, kEvery, kValue } kind = kNone;
+  double approx = 0;
+};
+
+// Ends around a pair of brackets that holds every middle gap, A + K1 op G *
+// K2 + B, that share A + B, K1 K2, op (* or /) and their pairs; with the
+// group's target for each whole number of the window.
+struct GroupClass {
+  Fraction ends;    // A + B, in lowest terms
+  Fraction factor;  // K1 K2, with the term's sign, in lowest terms
+  bool divides = false;
+  int pairs = 0;
+  std::uint32_t begin = 0, end = 0;  // of its orders
+  std::vector<GroupTarget> targets;  // by n from the window's low end
+
+  // Whether the group's exact value makes the ends reach n.
+  bool Reaches(const Fraction& group, std::int64_t n) const;
+  // The group's exact value that does; nothing when it does not fit 128 bits.
+  std::optional<Fraction> ExactTarget(std::int64_t n) const;
+};
+
+struct GroupClasses {
+  std::vector<GroupClass> classes;
+  std::vector<std::uint64_t> orders;
+};
+
+// The classes of a range for each first number f (up to the lowest middle
+// gap) and last number l (past the highest) of the group: byFirst[f][l].
+using GroupEndsOfRange = std::vector<std::vector<GroupClasses>>;
+
+// The ends of such groups: what follows the group is shared by every range,
+// what comes before it is the range's own.
+class GroupEnds {
+ public:
+  explicit GroupEnds(const RowShape& row);
+
+  GroupEndsOfRange OfRange(const RangeSigns& signs) const;
+
+ private:
+  struct After {
+    Fraction factor;  // K2
+    Fraction rest;    // B
+    std::uint64_t order = 0;
+    int pairs = 0;
+  };
+
+  const RowShape& row_;
+  // What follows a group that ends at number l (past the highest middle gap).
+  std::vector<std::vector<After>> after_;
+};
+
+}  // namespace morvane

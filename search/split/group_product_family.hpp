@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "search/split/group_ends.hpp"
+#include "search/split/hit_collector.hpp"
+#include "search/split/hit_key.hpp"
+#include "search/split/row_shape.hpp"
+#include "search/split/segment_walk.hpp"
+#include "search/split/value_store.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace morvane {
+
+// The arrangements whose middle gaps all lie inside one pair of brackets,
+// each a * or /: A + K1 op (GA +- X op Y +- GB) * K2 + B, the group's term
+// across the middle cut at its middle gap nearest the middle. For each class
+// of the ends and whole number n the group's value follows; the group's own
+// ends GA and GB, outside the middle, fall into classes of equal GA + GB, and
+// for each such class and each X, the factor Y = (G - GA - GB) / X is looked
+// up by exact value among the Ys, which every range shares.
+class GroupProductFamily {
+ public:
+  // fixedSigns must not pass the lowest middle gap.
+  GroupProductFamily(const RowShape& row, int fixedSigns);
+
+  void Collect(std::uint32_t range, const GroupEndsOfRange& ends, HitCollector& hits) const;
+
+ private:
+  struct Flat {
+    Fraction value;  // in lowest terms for the group's ends, else as walked
+    std::uint64_t order = 0;
+  };
+
+  const RowShape& row_;
+  int fixedSigns_;
+  int cut_ = 0;  // the middle gap nearest the middle
+  // The group's end after its middle term, from number j + 1 to l: byLast[j][l].
+  std::vector<std::vector<std::vector<Flat>>> after_;
+  // The factors Y of the middle term, from the cut to number j.
+  std::vector<ValueStore> factors_;
+};
+
+}  // namespace morvane

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "search/split/hit_collector.hpp"
+#include "search/split/hit_key.hpp"
+#include "search/split/row_shape.hpp"
+#include "search/split/segment_walk.hpp"
+#include "search/split/value_store.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace morvane {
+
+// The arrangements without a + or - outside the groups in any middle gap,
+// but with a * or / there: one term spans the middle, A ± X op Y ± B. Cut at
+// that * or / nearest the middle, the term is X · Y, X its atoms up to the
+// cut (with the term's sign), Y the factor the rest brings. The ends A and B
+// lie outside the middle and take few values: a range groups them into
+// classes of equal A + B, and for each class, each whole number n of the
+// window and each X, looks up Y = (n - A - B) / X by exact value among the
+// Ys, which every range shares.
+class MiddleProductFamily {
+ public:
+  // fixedSigns must not pass the lowest middle gap.
+  MiddleProductFamily(const RowShape& row, int fixedSigns);
+
+  void Collect(std::uint32_t range, HitCollector& hits) const;
+
+ private:
+  struct Reduced {
+    Fraction value;  // in lowest terms
+    std::uint64_t order = 0;
+    int pairs = 0;
+  };
+  struct Unreduced {
+    Fraction value;
+    std::uint64_t order = 0;
+    int pairs = 0;
+  };
+  // Ends of equal A + B.
+  struct Class {
+    Fraction value;
+    int pairs = 0;
+    std::uint32_t begin = 0, end = 0;  // of its orders
+  };
+  // The classes of one start and end of the middle term, with n - A - B for
+  // each class and whole number n of the window.
+  struct Classes {
+    std::vector<Class> classes;
+    std::vector<std::uint64_t> orders;
+    std::vector<double> rests;  // by class, then by n from the window's low end
+    std::size_t wholeNumbers = 0;
+
+    double Rest(const Class& c, std::int64_t fromLow) const {
+      return rests[static_cast<std::size_t>(&c - classes.data()) * wholeNumbers +
+                   static_cast<std::size_t>(fromLow)];
+    }
+  };
+
+  // The classes of a range for the middle term's start i, by its end.
+  std::vector<Classes> EndClasses(const RangeSigns& signs, int i) const;
+  void Join(const Classes& classes, const Fraction& value, std::uint64_t order, int pairs,
+            const ValueStore& other, HitCollector& hits) const;
+  void JoinByTargets(const Classes& classes, const ValueStore& factors,
+                     const std::vector<Unreduced>& heads, HitCollector& hits) const;
+
+  const RowShape& row_;
+  int fixedSigns_;
+  int lowest_ = 0;   // the lowest middle gap: a term across the middle starts at or before it
+  int highest_ = 0;  // the highest: the term ends after it
+  // The right ends B, by the term's last number j (from highest_ + 1).
+  std::vector<std::vector<Reduced>> rightEnds_;
+  // The Ys by cut (in the middle's order) and by the term's last number.
+  std::vector<std::vector<ValueStore>> factors_;
+};
+
+}  // namespace morvane

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The split engine's own parallel loops, on the caller's threads (oneTBB).
+//
+// The scheduler's loops hand their task objects, and the bodies in them,
+// from thread to thread inside its library, out of ThreadSanitizer's sight,
+// which then reports races in the scheduler's own headers and in every
+// body's first read. A thread-sanitized build therefore runs these loops on
+// the calling thread: its runs still share the engine's parts between the
+// threads of the run's pipeline, whose hand-offs are marked.
+
+#include "platform/race_annotations.hpp"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_sort.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <functional>
+
+namespace morvane {
+
+#ifdef MORVANE_THREAD_SANITIZER
+inline constexpr bool kLoopsSideBySide = false;
+#else
+inline constexpr bool kLoopsSideBySide = true;
+#endif
+
+// body(i) for every i from first to last - 1, side by side.
+template <class Index, class Body>
+void SideBySide(Index first, Index last, Body&& body) {
+  if constexpr (kLoopsSideBySide) {
+    tbb::parallel_for(first, last, body);
+  } else {
+    for (Index i = first; i < last; ++i) body(i);
+  }
+}
+
+// body(begin, end) for stretches of first..last - 1 of about `grain` each.
+template <class Index, class Body>
+void StretchesSideBySide(Index first, Index last, Index grain, Body&& body) {
+  if constexpr (kLoopsSideBySide) {
+    tbb::parallel_for(tbb::blocked_range<Index>(first, last, grain),
+                      [&](const tbb::blocked_range<Index>& stretch) {
+                        body(stretch.begin(), stretch.end());
+                      });
+  } else {
+    if (first < last) body(first, last);
+  }
+}
+
+// Every job, side by side.
+template <class... Jobs>
+void AllSideBySide(Jobs&&... jobs) {
+  const std::array<std::function<void()>, sizeof...(Jobs)> all{std::forward<Jobs>(jobs)...};
+  SideBySide(std::size_t{0}, all.size(), [&](std::size_t i) { all[i](); });
+}
+
+// Sorts, side by side when there is much to sort.
+template <class Iterator, class Less>
+void SortSideBySide(Iterator begin, Iterator end, Less less) {
+  constexpr auto kOneThread = 1 << 16;  // fewer elements sort faster on one
+  if (kLoopsSideBySide && end - begin >= kOneThread) {
+    tbb::parallel_sort(begin, end, less);
+  } else {
+    std::sort(begin, end, less);
+  }
+}
+
+}  // namespace morvane

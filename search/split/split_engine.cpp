@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: MIT
+#include "search/split/split_engine.hpp"
+
+#include "search/placement_order.hpp"
+#include "search/split/hit_estimate.hpp"
+#include "search/split/range_lines.hpp"
+#include "search/split/side_by_side.hpp"
+
+#include <algorithm>
+#include <span>
+#include <stdexcept>
+
+namespace morvane {
+namespace {
+
+// Ranges of 4^6 sign codes at most: big enough for the families to share
+// their parts across sign codes, small enough to keep every core busy.
+constexpr int kFreeSignsPerRange = 6;
+
+// Gaps near the middle where the families cut arrangements: wider on the
+// longest row, where the ends outside the middle would take too many values.
+int MiddleWidth(const SplitOptions& options, const RunSettings& run) {
+  if (options.middleWidth >= 0) return options.middleWidth;
+  return run.signSlotCount >= 9 ? 4 : 3;
+}
+
+// Sign codes whose lines one task writes.
+constexpr std::uint32_t kSignCodesPerWriter = 16;
+
+// Sign codes whose hits the compiled pass counts to judge a run by.
+constexpr std::uint32_t kHitSamples = 64;
+
+// Past this share of candidates that are hits, the compiled pass is the
+// cheaper way: a hit costs the split engine more than a visit saves.
+constexpr double kMostHitsPerCandidate = 1.0 / 128;
+
+// Looking up the factor that completes a product costs a look-up for each
+// whole number of the window: past this many, the compiled pass takes those
+// arrangements. At 64 the look-ups still cost rows 8..1 to 10..1 less than
+// the compiled pass does (bench/split_engine --product-targets).
+constexpr std::int64_t kMostProductTargets = 64;
+
+// The leading signs a range fixes; never past the lowest middle gap, where
+// the parts that the ranges share begin.
+int FixedSigns(const SplitOptions& options, const RowShape& row) {
+  int fixedSigns = options.fixedSigns >= 0 ? std::min(options.fixedSigns, row.gaps())
+                                           : std::max(0, row.gaps() - kFreeSignsPerRange);
+  if (options.fixedSigns < 0) {
+    while (fixedSigns < row.gaps() &&
+           (std::uint64_t{1} << (2 * fixedSigns)) < options.leastRanges) {
+      ++fixedSigns;
+    }
+  }
+  for (int r = 0; r < row.middleWidth(); ++r) fixedSigns = std::min(fixedSigns, row.MiddleGap(r));
+  return fixedSigns;
+}
+
+// The gaps whose sign is + or - under a sign code: bit g for gap g.
+std::uint32_t PlusMinusGaps(std::uint32_t signCode, int gaps) {
+  std::uint32_t plusMinus = 0;
+  for (int g = 0; g < gaps; ++g) {
+    const std::uint32_t digit = signCode >> (2 * (gaps - 1 - g)) & 3;
+    if (digit < 2) plusMinus |= 1u << g;
+  }
+  return plusMinus;
+}
+
+// What every pass counts, as the compiled pass counts it; no hits.
+PassOutcome CountsOfPass(const RunSettings& run) {
+  PassOutcome counts;
+  const int numbers = run.signSlotCount + 1;
+  const bool sections[] = {run.plainPass || run.factorialOnlyPass, run.options.onePair,
+                           run.options.twoPairs, run.options.threePairs};
+  for (int pairs = 0; pairs <= 3; ++pairs) {
+    if (!sections[pairs]) continue;
+    const std::size_t placements = pairs == 0 ? 1 : PlacementsOf(numbers, pairs).size();
+    counts.placements += static_cast<std::uint32_t>(placements);
+    counts.candidates += placements * run.factorialMaskCount;
+  }
+  return counts;
+}
+
+}  // namespace
+
+SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
+    : run_(run),
+      row_(run, MiddleWidth(options, run)),
+      layout_(row_.layout()),
+      gaps_(run.signSlotCount),
+      fixedSigns_(FixedSigns(options, row_)),
+      mostHitsPerRange_(options.mostHitsPerRange) {
+  const ValueRange& window = row_.window();
+  const std::int64_t mostTargets =
+      options.mostProductTargets >= 0 ? options.mostProductTargets : kMostProductTargets;
+  productsByValue_ = !window.empty() && static_cast<std::uint64_t>(window.high) -
+                                                static_cast<std::uint64_t>(window.low) <
+                                            static_cast<std::uint64_t>(mostTargets);
+  if (productsByValue_) {
+    AllSideBySide([this] { additive_.emplace(row_, fixedSigns_); },
+                  [this] { middleProduct_.emplace(row_, fixedSigns_); },
+                  [this] { groupEnds_.emplace(row_); },
+                  [this] { middleGroup_.emplace(row_, fixedSigns_); },
+                  [this] { groupProduct_.emplace(row_, fixedSigns_); });
+  } else {
+    additive_.emplace(row_, fixedSigns_);
+  }
+  rangeCount_ = std::uint32_t{1} << (2 * fixedSigns_);
+  codesPerRange_ = run.signCodeCount / rangeCount_;
+
+  counts_ = CountsOfPass(run);
+
+  const int numbers = layout_.numbers();
+  rest_.resize(std::size_t{1} << gaps_);
+  anyRest_.resize(rest_.size());
+  for (std::uint32_t plusMinus = 0; plusMinus < rest_.size(); ++plusMinus) {
+    PlacementChoice& rest = rest_[plusMinus];
+    for (int pairs = 0; pairs <= 3; ++pairs) {
+      if (!row_.Section(pairs)) continue;
+      if (pairs == 0) {
+        rest.sections[0].set(0, ToCompiledPass(row_.ShapeOf(plusMinus, Placement{})));
+        continue;
+      }
+      const std::vector<Placement>& placements = PlacementsOf(numbers, pairs);
+      for (std::size_t i = 0; i < placements.size(); ++i) {
+        rest.sections[pairs].set(i, ToCompiledPass(row_.ShapeOf(plusMinus, placements[i])));
+      }
+    }
+    anyRest_[plusMinus] = std::any_of(rest.sections.begin(), rest.sections.end(),
+                                      [](const auto& section) { return section.any(); });
+  }
+}
+
+bool SplitEngine::ToCompiledPass(const Shape& shape) const {
+  return shape.family == Family::Rest || (shape.family != Family::Additive && !productsByValue_);
+}
+
+void SplitEngine::CollectRest(std::uint32_t signCode, std::vector<CompiledHit>& found,
+                              HitCollector& hits) const {
+  const std::uint32_t plusMinus = PlusMinusGaps(signCode, gaps_);
+  if (!anyRest_[plusMinus]) return;
+  found.clear();
+  CompiledHits(run_, signCode, rest_[plusMinus], found);
+  const int numbers = layout_.numbers();
+  for (const CompiledHit& hit : found) {
+    const Placement placement =
+        hit.pairs == 0 ? Placement{} : PlacementsOf(numbers, hit.pairs)[hit.placement];
+    hits.Add({layout_.Order(signCode, placement, hit.mask), hit.value});
+  }
+}
+
+void SplitEngine::Collect(std::uint32_t range, HitCollector& hits,
+                          std::array<std::uint32_t, kFamilyCount>& byFamily) const {
+  const auto counted = [&](Family family, std::size_t before) {
+    byFamily[static_cast<int>(family)] = static_cast<std::uint32_t>(hits.keys().size() - before);
+  };
+  additive_->Collect(range, hits);
+  counted(Family::Additive, 0);
+  if (productsByValue_) {
+    std::size_t before = hits.keys().size();
+    middleProduct_->Collect(range, hits);
+    counted(Family::MiddleProduct, before);
+    const GroupEndsOfRange groupEnds = groupEnds_->OfRange(RangeSigns(fixedSigns_, range));
+    before = hits.keys().size();
+    middleGroup_->Collect(range, groupEnds, hits);
+    counted(Family::MiddleGroup, before);
+    before = hits.keys().size();
+    groupProduct_->Collect(range, groupEnds, hits);
+    counted(Family::GroupProduct, before);
+  }
+  const std::size_t before = hits.keys().size();
+  std::vector<CompiledHit> found;
+  const std::uint32_t first = range * codesPerRange_;
+  for (std::uint32_t signCode = first; signCode < first + codesPerRange_; ++signCode) {
+    CollectRest(signCode, found, hits);
+  }
+  counted(Family::Rest, before);
+}
+
+RangeOutcome SplitEngine::Range(std::uint32_t range) const {
+  if (range >= rangeCount_) throw std::out_of_range("no such range of sign codes");
+  RangeOutcome outcome;
+  outcome.range = range;
+  HitCollector hits(mostHitsPerRange_);
+  try {
+    Collect(range, hits, outcome.hitsByFamily);
+  } catch (const TooManyHits&) {
+    outcome.tooManyHits = true;
+    outcome.hitsByFamily = {};
+    return outcome;
+  }
+  std::vector<HitKey>& keys = hits.keys();
+  std::sort(keys.begin(), keys.end());
+  // Each arrangement belongs to one family alone.
+  const auto twice =
+      std::adjacent_find(keys.begin(), keys.end(),
+                         [](const HitKey& a, const HitKey& b) { return a.order == b.order; });
+  if (twice != keys.end()) throw std::logic_error("split engine: a hit found twice");
+  outcome.hits = std::move(keys);
+  outcome.hits.shrink_to_fit();  // it waits to be applied
+  return outcome;
+}
+
+std::vector<PassOutcome> SplitEngine::Passes(const RangeOutcome& outcome, std::uint32_t first,
+                                             std::uint32_t count) const {
+  first = std::min(first, codesPerRange_);
+  count = std::min(count, codesPerRange_ - first);
+  std::vector<PassOutcome> passes(count, counts_);
+  const std::uint32_t firstCode = outcome.range * codesPerRange_ + first;
+  // The keys of the sign codes from `code` on: they sort by sign code first.
+  const auto from = [&](std::uint32_t code) {
+    return std::lower_bound(outcome.hits.begin(), outcome.hits.end(),
+                            HitKey{layout_.SignCode(code), 0});
+  };
+  StretchesSideBySide(std::uint32_t{0}, count, kSignCodesPerWriter,
+                      [&](std::uint32_t first, std::uint32_t last) {
+                        const auto begin = from(firstCode + first);
+                        const auto end = from(firstCode + last);
+                        if (begin == end) return;
+                        WriteRangeLines(run_, layout_, firstCode + first, {begin, end},
+                                        std::span(passes).subspan(first, last - first));
+                      });
+  return passes;
+}
+
+bool SplitEngineSuits(const RunSettings& run, const SplitOptions& options) {
+  const RowShape row(run, MiddleWidth(options, run));
+  const std::uint32_t codesPerRange = run.signCodeCount >> (2 * FixedSigns(options, row));
+  const double perSignCode = EstimatedHitsPerSignCode(run, kHitSamples);
+  if (perSignCode * codesPerRange > static_cast<double>(options.mostHitsPerRange)) return false;
+  return perSignCode < kMostHitsPerCandidate * static_cast<double>(CountsOfPass(run).candidates);
+}
+
+}  // namespace morvane

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "search/compiled_pass.hpp"
+#include "search/pass_outcome.hpp"
+#include "search/run_settings.hpp"
+#include "search/split/additive_family.hpp"
+#include "search/split/group_ends.hpp"
+#include "search/split/group_product_family.hpp"
+#include "search/split/hit_key.hpp"
+#include "search/split/middle_group_family.hpp"
+#include "search/split/middle_product_family.hpp"
+#include "search/split/row_shape.hpp"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace morvane {
+
+// Settings of the split engine that tests vary; -1 leaves the choice to it.
+struct SplitOptions {
+  int fixedSigns = -1;  // leading signs that a range of sign codes fixes
+  // Unless fixedSigns says, ranges enough for this many to keep threads
+  // busy, where the row has them.
+  std::uint32_t leastRanges = 1;
+  int middleWidth = -1;  // gaps near the middle where the families cut
+  // Windows of at most this many whole numbers go to the families that look
+  // up a value for each of them.
+  std::int64_t mostProductTargets = -1;
+  // Past this many hits, a range gives up: the compiled pass is to work it
+  // out sign code by sign code, in the memory of its passes.
+  std::size_t mostHitsPerRange = std::size_t{1} << 20;
+};
+
+// What one range of sign codes found: its hits as keys, sorted, their lines
+// not yet written; or none, when it has more hits than it may hold.
+struct RangeOutcome {
+  std::uint32_t range = 0;
+  std::vector<HitKey> hits;
+  bool tooManyHits = false;
+  // How many of its hits each family found (Rest: the compiled pass); none
+  // when it gave up.
+  std::array<std::uint32_t, kFamilyCount> hitsByFamily{};
+};
+
+// Whether the split engine is the cheaper way for the run: with hits in
+// nearly every candidate, writing their lines costs the most, and the
+// compiled pass writes them with less ado; with too many hits for most of
+// its ranges to hold, they would give up. Judged from the compiled pass's
+// hits on a few sign codes, on the caller's threads.
+bool SplitEngineSuits(const RunSettings& run, const SplitOptions& options = {});
+
+// The engine that finds a run's hits without visiting every candidate. It
+// works on ranges of consecutive sign codes that share their leading signs:
+// it collects each range's hits as keys and sorts them; their lines are
+// written when the range's passes are wanted.
+// Made once per run; ranges may then be worked on side by side.
+class SplitEngine {
+ public:
+  explicit SplitEngine(const RunSettings& run, const SplitOptions& options = {});
+
+  std::uint32_t RangeCount() const { return rangeCount_; }
+  std::uint32_t SignCodesPerRange() const { return codesPerRange_; }
+  RangeOutcome Range(std::uint32_t range) const;
+  // The passes of `count` sign codes of a range from its first + `first` on
+  // (fewer at its end), each with the outcome the compiled pass gives for it:
+  // their lines are written here, on the caller's threads.
+  std::vector<PassOutcome> Passes(const RangeOutcome& outcome, std::uint32_t first,
+                                  std::uint32_t count) const;
+
+ private:
+  bool ToCompiledPass(const Shape& shape) const;
+  void Collect(std::uint32_t range, HitCollector& hits,
+               std::array<std::uint32_t, kFamilyCount>& byFamily) const;
+  // The hits of the placements that no family takes, by the compiled pass.
+  void CollectRest(std::uint32_t signCode, std::vector<CompiledHit>& found,
+                   HitCollector& hits) const;
+
+  const RunSettings& run_;
+  RowShape row_;
+  const HitKeyLayout& layout_;
+  int gaps_ = 0;
+  int fixedSigns_ = 0;
+  // Built side by side when the engine is made; all but the additive only
+  // for a window of few whole numbers.
+  std::optional<AdditiveFamily> additive_;
+  std::optional<MiddleProductFamily> middleProduct_;
+  std::optional<GroupEnds> groupEnds_;
+  std::optional<MiddleGroupFamily> middleGroup_;
+  std::optional<GroupProductFamily> groupProduct_;
+  // Else the compiled pass takes the middle products and groups.
+  bool productsByValue_ = false;
+  std::size_t mostHitsPerRange_;
+  std::uint32_t rangeCount_ = 1;
+  std::uint32_t codesPerRange_ = 1;
+  PassOutcome counts_;  // the counters of every pass; no hits
+  // The placements left to the compiled pass, by the gaps that hold + or -
+  // (bit g for the gap after number g).
+  std::vector<PlacementChoice> rest_;
+  std::vector<bool> anyRest_;
+};
+
+}  // namespace morvane

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#include "search/split/sum_store.hpp"
+
+#include "search/split/side_by_side.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <stdexcept>
+#include <tuple>
+
+namespace morvane {
+
+void SumStore::Seal() {
+  // Buckets are contiguous and each sorted by floor, in an order of
+  // buckets that the hash decides; equal hashes of different buckets keep
+  // them apart by their keys.
+  const auto before = [](const Pending& a, const Pending& b) {
+    if (a.hash != b.hash) return a.hash < b.hash;
+    if (a.group != b.group || a.den != b.den || a.rem != b.rem) {
+      return std::tie(a.group, a.den, a.rem) < std::tie(b.group, b.den, b.rem);
+    }
+    return a.entry.floor < b.entry.floor;
+  };
+  SortSideBySide(pending_.begin(), pending_.end(), before);
+  if (pending_.size() >= (std::size_t{1} << 32)) throw std::length_error("too many parts");
+  const std::size_t count = pending_.size();
+  // Where each bucket starts, and the entries in their order: side by side.
+  std::vector<char> starts(count);
+  entries_.resize(count);
+  SideBySide(std::size_t{0}, count, [&](std::size_t i) {
+    const Pending& p = pending_[i];
+    starts[i] = i == 0 || p.group != pending_[i - 1].group || p.den != pending_[i - 1].den ||
+                p.rem != pending_[i - 1].rem;
+    entries_[i] = p.entry;
+  });
+  const auto bucketCount = static_cast<std::size_t>(std::count(starts.begin(), starts.end(), 1));
+  buckets_.clear();
+  buckets_.reserve(bucketCount);
+  slots_.assign(std::bit_ceil(2 * bucketCount + 1), 0);
+  slotMask_ = slots_.size() - 1;
+  for (std::size_t i = 0; i < count;) {
+    const Pending& head = pending_[i];
+    std::size_t j = i + 1;
+    while (j < count && starts[j] == 0) ++j;
+    std::size_t slot = Hash(head.group, head.den, head.rem) & slotMask_;
+    while (slots_[slot] != 0) slot = (slot + 1) & slotMask_;
+    buckets_.push_back({head.group, head.den, head.rem, static_cast<std::uint32_t>(i),
+                        static_cast<std::uint32_t>(j)});
+    slots_[slot] = static_cast<std::uint32_t>(buckets_.size());
+    i = j;
+  }
+  std::vector<Pending>().swap(pending_);  // its memory too: "= {}" would keep it
+}
+
+}  // namespace morvane

@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "search/split/exact_fraction.hpp"
+#include "search/split/side_by_side.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace morvane {
+
+// Parts of arrangements kept for look-ups by the value that completes them
+// to a whole number: grouped by a key of the caller's (which parts may be
+// joined) and by denominator and remainder in lowest terms, each group
+// sorted by floor. Filled, then sealed, then read by any number of threads.
+class SumStore {
+ public:
+  // Adds count parts side by side, part i being {group, value, order} =
+  // part(i), then seals the store.
+  template <class PartAt>
+  void Fill(std::size_t count, PartAt&& part) {
+    pending_.resize(count);
+    std::vector<char> wide(count, 0);
+    SideBySide(std::size_t{0}, count, [&](std::size_t i) {
+      const auto [group, value, order] = part(i);
+      if (Narrow(value)) {
+        pending_[i] = ToPending(group, value, order);
+      } else {
+        wide[i] = 1;
+      }
+    });
+    // Wide parts are rare: most stores have none to take out.
+    if (std::find(wide.begin(), wide.end(), 1) == wide.end()) {
+      Seal();
+      return;
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (wide[i] != 0) {
+        const auto [group, value, order] = part(i);
+        wide_.push_back({group, value, order});
+      } else {
+        pending_[kept++] = pending_[i];
+      }
+    }
+    pending_.resize(kept);
+    Seal();
+  }
+  std::size_t size() const { return entries_.size() + wide_.size(); }
+
+  // Calls found(floor, order) for every part of the group whose denominator
+  // and remainder are those given and whose floor lies in low..high.
+  template <class Found>
+  void Find(std::uint64_t group, UInt128 den, UInt128 rem, Int128 low, Int128 high,
+            Found&& found) const {
+    if (low > high) return;
+    if ((den >> 64) == 0 && !slots_.empty()) {
+      const Bucket* bucket =
+          Lookup(group, static_cast<std::uint64_t>(den), static_cast<std::uint64_t>(rem));
+      if (bucket != nullptr && low <= kLargest && high >= -kLargest) {
+        const std::int64_t from = low < -kLargest ? -kLargest : static_cast<std::int64_t>(low);
+        const std::int64_t to = high > kLargest ? kLargest : static_cast<std::int64_t>(high);
+        const Entry* begin = entries_.data() + bucket->begin;
+        const Entry* end = entries_.data() + bucket->end;
+        const Entry* at = LowerBound(begin, end, from);
+        for (; at != end && at->floor <= to; ++at) found(Int128{at->floor}, at->order);
+      }
+    }
+    for (const Wide& w : wide_) {
+      if (w.group == group && w.value.den == den && w.value.rem == rem && w.value.floor >= low &&
+          w.value.floor <= high) {
+        found(w.value.floor, w.order);
+      }
+    }
+  }
+
+ private:
+  // Floors stored in 64 bits stay within this, so that no sum of two overflows.
+  static constexpr std::int64_t kLargest = std::int64_t{1} << 62;
+
+  struct Entry {
+    std::int64_t floor;
+    std::uint64_t order;
+  };
+  struct Bucket {
+    std::uint64_t group = 0;
+    std::uint64_t den = 0;
+    std::uint64_t rem = 0;
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+  };
+  struct Pending {
+    std::uint64_t hash;  // of group, den and rem: sorted by it first
+    std::uint64_t group, den, rem;
+    Entry entry;
+  };
+  struct Wide {
+    std::uint64_t group;
+    SplitValue value;
+    std::uint64_t order;
+  };
+
+  static bool Narrow(const SplitValue& value) {
+    return (value.den >> 64) == 0 && value.floor >= -kLargest && value.floor <= kLargest;
+  }
+  static Pending ToPending(std::uint64_t group, const SplitValue& value, std::uint64_t order) {
+    const auto den = static_cast<std::uint64_t>(value.den);
+    const auto rem = static_cast<std::uint64_t>(value.rem);
+    return {
+        Hash(group, den, rem), group, den, rem, {static_cast<std::int64_t>(value.floor), order}};
+  }
+  void Seal();
+
+  static std::uint64_t Hash(std::uint64_t group, std::uint64_t den, std::uint64_t rem) {
+    std::uint64_t h =
+        group * 0x9E3779B97F4A7C15ull ^ den * 0xC2B2AE3D27D4EB4Full ^ rem * 0x165667B19E3779F9ull;
+    return h ^ (h >> 29);
+  }
+  const Bucket* Lookup(std::uint64_t group, std::uint64_t den, std::uint64_t rem) const {
+    for (std::size_t i = Hash(group, den, rem) & slotMask_;; i = (i + 1) & slotMask_) {
+      const std::uint32_t slot = slots_[i];
+      if (slot == 0) return nullptr;
+      const Bucket& b = buckets_[slot - 1];
+      if (b.den == den && b.rem == rem && b.group == group) return &b;
+    }
+  }
+  static const Entry* LowerBound(const Entry* begin, const Entry* end, std::int64_t floor) {
+    std::size_t count = static_cast<std::size_t>(end - begin);
+    while (count > 0) {
+      const std::size_t half = count / 2;
+      if (begin[half].floor < floor) {
+        begin += half + 1;
+        count -= half + 1;
+      } else {
+        count = half;
+      }
+    }
+    return begin;
+  }
+
+  std::vector<Pending> pending_;
+  std::vector<Entry> entries_;
+  std::vector<Bucket> buckets_;
+  std::vector<std::uint32_t> slots_;  // a bucket's index plus one; 0: empty
+  std::size_t slotMask_ = 0;
+  std::vector<Wide> wide_;
+};
+
+}  // namespace morvane

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "search/split/exact_fraction.hpp"
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace morvane {
+
+// Parts of arrangements kept for look-ups by exact value, grouped by their
+// pairs of brackets (0 to 3). A look-up gives the value sought as a double
+// within a relative 2^-42 of the exact one; the parts near it are then
+// compared exactly by the caller. Filled, then sealed, then read by any
+// number of threads.
+class ValueStore {
+ public:
+  struct Entry {
+    Fraction value;  // exact, not necessarily in lowest terms
+    std::uint64_t order;
+  };
+
+  void Add(int pairs, const Fraction& value, std::uint64_t order);
+  // An entry known only by its double (a value some other part needs); its
+  // value stays 0 and `order` is the caller's.
+  void AddApprox(int pairs, double approx, std::uint64_t order);
+  void Seal();
+  std::size_t size() const { return entries_.size(); }
+
+  // Calls found(entry) for every part of the group whose value may be
+  // `approx`: the caller checks it exactly.
+  template <class Found>
+  void FindNear(int pairs, double approx, Found&& found) const {
+    const std::uint64_t bits = Bits(approx);
+    const std::uint64_t key = bits >> kDroppedBits;
+    Probe(pairs, key, found);
+    // The exact value's own double may fall into the next bucket.
+    const std::uint64_t low = bits & ((std::uint64_t{1} << kDroppedBits) - 1);
+    if (low < kMargin) Probe(pairs, key - 1, found);
+    if (low >= (std::uint64_t{1} << kDroppedBits) - kMargin) Probe(pairs, key + 1, found);
+  }
+
+  // Every part of the group.
+  template <class Found>
+  void ForAll(int pairs, Found&& found) const {
+    for (std::uint32_t i = groups_[pairs]; i < groups_[pairs + 1]; ++i) found(entries_[i]);
+  }
+  // Every part, with its pairs.
+  template <class Found>
+  void ForEach(Found&& found) const {
+    for (int pairs = 0; pairs <= 3; ++pairs) {
+      for (std::uint32_t i = groups_[pairs]; i < groups_[pairs + 1]; ++i) found(entries_[i], pairs);
+    }
+  }
+
+ private:
+  // Doubles within a relative 2^-32 share a bucket but near its ends; the
+  // two doubles of one value, both within a relative 2^-42 of it, differ by
+  // less than kMargin units in the last place.
+  static constexpr int kDroppedBits = 20;  // keys keep 44 bits
+  static constexpr std::uint64_t kMargin = std::uint64_t{1} << 12;
+
+  static std::uint64_t Bits(double approx) {
+    return approx == 0 ? 0 : std::bit_cast<std::uint64_t>(approx);
+  }
+  static std::uint64_t Hash(int pairs, std::uint64_t key) {
+    const std::uint64_t h =
+        (key + static_cast<std::uint64_t>(pairs) * 0x51ED27ull) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 31);
+  }
+
+  template <class Found>
+  void Probe(int pairs, std::uint64_t key, Found& found) const {
+    if (slots_.empty()) return;
+    for (std::size_t i = Hash(pairs, key) & slotMask_;; i = (i + 1) & slotMask_) {
+      const Bucket& b = slots_[i];
+      if (b.end == 0) return;
+      if (b.key == key && b.pairs == pairs) {
+        for (std::uint32_t e = b.begin; e < b.end; ++e) found(entries_[e]);
+        return;
+      }
+    }
+  }
+
+  struct Pending {
+    int pairs;
+    std::uint64_t key;
+    Entry entry;
+  };
+  struct Bucket {
+    std::uint64_t key = 0;
+    int pairs = 0;
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;  // 0: an empty slot
+  };
+
+  std::vector<Pending> pending_;
+  std::vector<Entry> entries_;
+  std::array<std::uint32_t, 5> groups_{};  // entries of pairs p: groups_[p]..groups_[p + 1]
+  std::vector<Bucket> slots_;
+  std::size_t slotMask_ = 0;
+};
+
+}  // namespace morvane

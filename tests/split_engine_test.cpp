@@ -1,0 +1,226 @@
+// SPDX-License-Identifier: MIT
+#include "search/split/split_engine.hpp"
+
+#include "search/compiled_pass.hpp"
+#include "search/expression_templates.hpp"
+#include "search/placement_order.hpp"
+#include "search/run_settings.hpp"
+#include "search/split/hit_key.hpp"
+#include "search/split/row_shape.hpp"
+#include "tests/support/candidate_spaces.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+using test_support::BoxesName;
+using test_support::BoxesOf;
+using test_support::CandidateSpace;
+using test_support::ComparedSpaces;
+
+// ---- Keys ----
+
+TEST(HitKeyLayout, PlacementsAscendAsThePlacersFindThemAndReadBack) {
+  for (int numbers = 4; numbers <= 10; ++numbers) {
+    const HitKeyLayout layout(numbers, numbers - 2);
+    for (int pairs = 1; pairs <= 3; ++pairs) {
+      std::uint64_t previous = 0;
+      bool first = true;
+      for (const Placement& placement : PlacementsOf(numbers, pairs)) {
+        const std::uint64_t order = layout.Order(5, placement, 1);
+        if (!first) {
+          EXPECT_LT(previous, order) << numbers << " numbers, " << pairs << " pairs";
+        }
+        EXPECT_EQ(layout.PlacementOf(order), placement);
+        EXPECT_EQ(layout.SignCodeOf(order), 5u);
+        EXPECT_EQ(layout.PairsOf(order), pairs);
+        EXPECT_EQ(layout.MaskOf(order), 1u);
+        previous = order;
+        first = false;
+      }
+    }
+  }
+}
+
+// ---- The compiled pass's outcome, range by range ----
+
+std::vector<PassOutcome> CompiledPasses(const RunSettings& run) {
+  std::vector<PassOutcome> passes;
+  for (std::uint32_t signCode = 0; signCode < run.signCodeCount; ++signCode) {
+    passes.push_back(CompiledPass(run, signCode));
+  }
+  return passes;
+}
+
+void ExpectSamePass(const PassOutcome& pass, const PassOutcome& want, std::uint32_t signCode) {
+  ASSERT_EQ(pass.hits, want.hits) << "sign code " << signCode;
+  ASSERT_EQ(pass.candidates, want.candidates) << "sign code " << signCode;
+  ASSERT_EQ(pass.placements, want.placements) << "sign code " << signCode;
+  ASSERT_EQ(pass.placementTries, want.placementTries) << "sign code " << signCode;
+}
+
+// The passes of a range, written in two stretches, the first of a third of
+// its sign codes, hold the compiled pass's outcomes of its sign codes: the
+// same lines in the same order, the same counters.
+void ExpectRangeHoldsCompiledPasses(const SplitEngine& engine, const RangeOutcome& outcome,
+                                    const std::vector<PassOutcome>& expected) {
+  const std::uint32_t codes = engine.SignCodesPerRange();
+  std::vector<PassOutcome> passes = engine.Passes(outcome, 0, codes / 3);
+  for (PassOutcome& pass : engine.Passes(outcome, codes / 3, codes)) {
+    passes.push_back(std::move(pass));
+  }
+  ASSERT_EQ(passes.size(), codes);
+  for (std::uint32_t i = 0; i < codes; ++i) {
+    const std::uint32_t signCode = outcome.range * codes + i;
+    ExpectSamePass(passes[i], expected[signCode], signCode);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// Every range of the split engine holds the compiled pass's outcomes of its
+// sign codes. Returns the hits each family found.
+std::array<std::uint64_t, kFamilyCount> ExpectCompiledPasses(
+    const RunSettings& run, const SplitOptions& options, const std::vector<PassOutcome>& expected) {
+  std::array<std::uint64_t, kFamilyCount> byFamily{};
+  const SplitEngine engine(run, options);
+  EXPECT_EQ(engine.RangeCount() * engine.SignCodesPerRange(), run.signCodeCount);
+  for (std::uint32_t range = 0; range < engine.RangeCount(); ++range) {
+    const RangeOutcome outcome = engine.Range(range);
+    EXPECT_EQ(outcome.range, range);
+    EXPECT_FALSE(outcome.tooManyHits);
+    ExpectRangeHoldsCompiledPasses(engine, outcome, expected);
+    if (testing::Test::HasFatalFailure()) return byFamily;
+    for (int f = 0; f < kFamilyCount; ++f) byFamily[f] += outcome.hitsByFamily[f];
+  }
+  return byFamily;
+}
+
+// With tests/compiled_pass_test.cpp on the same spaces, all three engines
+// give the same outcome there.
+class SplitEngineMatchesCompiledPass : public testing::TestWithParam<CandidateSpace> {};
+
+TEST_P(SplitEngineMatchesCompiledPass, OnEveryCandidateOfTheRow) {
+  const RunSettings run = GetParam().Run();
+  const std::vector<PassOutcome> expected = CompiledPasses(run);
+  const bool fewWholeNumbers = GetParam().window.tolerance < 64;
+  // Every width of the middle, so that each family meets every shape it
+  // takes on these short rows; with ranges of every sign code at once and of
+  // fewer.
+  for (int middleWidth = 0; middleWidth <= run.signSlotCount; ++middleWidth) {
+    for (const int fixedSigns : {0, 2}) {
+      SCOPED_TRACE("middle width " + std::to_string(middleWidth) + ", fixed signs " +
+                   std::to_string(fixedSigns));
+      SplitOptions options;
+      options.fixedSigns = fixedSigns;
+      options.middleWidth = middleWidth;
+      options.mostHitsPerRange = SIZE_MAX;  // the engine's own way, however many hits
+      const auto byFamily = ExpectCompiledPasses(run, options, expected);
+      if (HasFatalFailure()) return;
+      // With a middle and few whole numbers, a family takes every shape.
+      if (middleWidth > 0 && fewWholeNumbers) {
+        EXPECT_EQ(byFamily[static_cast<int>(Family::Rest)], 0u);
+      }
+    }
+  }
+}
+
+// A narrow window reaches every family on the row 7..1; a wide one leaves
+// all but the additive to the compiled pass.
+TEST(SplitEngine, EveryFamilyFindsHitsOfANarrowWindow) {
+  struct Case {
+    const char* name;
+    std::int64_t year, tolerance;
+    bool byValue;
+  };
+  for (const Case& c : {Case{"Hundred3", 100, 3, true}, Case{"Y1000pm200", 1000, 200, false}}) {
+    SCOPED_TRACE(c.name);
+    const RunSettings run = MakeRunSettings(3, c.year, c.tolerance, BoxesOf(15));
+    const auto byFamily = ExpectCompiledPasses(run, {}, CompiledPasses(run));
+    const auto hits = [&](Family family) { return byFamily[static_cast<int>(family)]; };
+    EXPECT_GT(hits(Family::Additive), 0u);
+    for (const Family family : {Family::MiddleProduct, Family::MiddleGroup, Family::GroupProduct}) {
+      EXPECT_EQ(hits(family) > 0, c.byValue) << "family " << static_cast<int>(family);
+    }
+    EXPECT_EQ(hits(Family::Rest) > 0, !c.byValue);
+  }
+}
+
+// A range with more hits than it may hold gives up, and says so; the others
+// hold their passes.
+TEST(SplitEngine, RangeWithTooManyHitsGivesUp) {
+  const RunSettings run = MakeRunSettings(3, 100, 3, BoxesOf(15));
+  const std::vector<PassOutcome> expected = CompiledPasses(run);
+  SplitOptions options;
+  options.fixedSigns = 2;
+  // The hits of each range, then a limit that half the ranges pass.
+  std::vector<std::size_t> hits;
+  {
+    const SplitEngine engine(run, options);
+    for (std::uint32_t range = 0; range < engine.RangeCount(); ++range) {
+      hits.push_back(engine.Range(range).hits.size());
+    }
+  }
+  std::vector<std::size_t> sorted = hits;
+  std::sort(sorted.begin(), sorted.end());
+  options.mostHitsPerRange = sorted[sorted.size() / 2];
+  ASSERT_LT(sorted.front(), options.mostHitsPerRange);
+  ASSERT_GT(sorted.back(), options.mostHitsPerRange);
+
+  const SplitEngine engine(run, options);
+  for (std::uint32_t range = 0; range < engine.RangeCount(); ++range) {
+    SCOPED_TRACE("range " + std::to_string(range));
+    const RangeOutcome outcome = engine.Range(range);
+    EXPECT_EQ(outcome.range, range);
+    EXPECT_EQ(outcome.tooManyHits, hits[range] > options.mostHitsPerRange);
+    if (outcome.tooManyHits) {
+      EXPECT_TRUE(outcome.hits.empty());
+      EXPECT_EQ(outcome.hitsByFamily, (std::array<std::uint32_t, kFamilyCount>{}));
+      continue;
+    }
+    ExpectRangeHoldsCompiledPasses(engine, outcome, expected);
+  }
+}
+
+// The split engine is chosen for runs of few hits, and left for the
+// compiled pass when hits are a large share of the candidates or too many
+// for its ranges to hold.
+TEST(SplitEngine, SuitsRunsOfFewHits) {
+  struct Case {
+    const char* name;
+    int item;
+    std::int64_t year, tolerance;
+    std::size_t mostHitsPerRange;
+    bool suits;
+  };
+  const Case cases[] = {
+      {"Row8Year2027", 2, 2027, 0, std::size_t{1} << 20, true},
+      {"Row8NoHits", 2, 1'000'000'000, 0, 1, true},
+      {"Row8HalfTheYearsTo4040", 2, 2020, 2020, std::size_t{1} << 30, false},
+      {"Row7Hundred3", 3, 100, 3, std::size_t{1} << 20, true},
+      {"Row7Hundred3RangesOfTenHits", 3, 100, 3, 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunSettings run = MakeRunSettings(c.item, c.year, c.tolerance, BoxesOf(15));
+    SplitOptions options;
+    options.mostHitsPerRange = c.mostHitsPerRange;
+    EXPECT_EQ(SplitEngineSuits(run, options), c.suits);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RowsUpTo7, SplitEngineMatchesCompiledPass,
+                         testing::ValuesIn(ComparedSpaces()),
+                         [](const testing::TestParamInfo<CandidateSpace>& info) {
+                           return info.param.Name();
+                         });
+
+}  // namespace
+}  // namespace morvane
