@@ -108,7 +108,8 @@ class Pass {
       for (std::size_t i = 0; i < placements.size(); ++i) {
         if (!chosen.sections[pairs][i]) continue;
         Visit(&placements[i], kind, [&](std::uint32_t m, std::int64_t whole) {
-          found.push_back({static_cast<std::uint8_t>(pairs), static_cast<std::uint16_t>(i), m, whole});
+          found.push_back(
+              {static_cast<std::uint8_t>(pairs), static_cast<std::uint16_t>(i), m, whole});
         });
       }
     }

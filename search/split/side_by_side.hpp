@@ -43,10 +43,9 @@ void SideBySide(Index first, Index last, Body&& body) {
 template <class Index, class Body>
 void StretchesSideBySide(Index first, Index last, Index grain, Body&& body) {
   if constexpr (kLoopsSideBySide) {
-    tbb::parallel_for(tbb::blocked_range<Index>(first, last, grain),
-                      [&](const tbb::blocked_range<Index>& stretch) {
-                        body(stretch.begin(), stretch.end());
-                      });
+    tbb::parallel_for(
+        tbb::blocked_range<Index>(first, last, grain),
+        [&](const tbb::blocked_range<Index>& stretch) { body(stretch.begin(), stretch.end()); });
   } else {
     if (first < last) body(first, last);
   }
