@@ -45,10 +45,10 @@ struct RangeOutcome {
   std::array<std::uint32_t, kFamilyCount> hitsByFamily{};
 };
 
-// Whether the split engine is the cheaper way for the run: with hits in
-// nearly every candidate, writing their lines costs the most, and the
-// compiled pass writes them with less ado; with too many hits for most of
-// its ranges to hold, they would give up. Judged from the compiled pass's
+// Whether the split engine is the cheaper way for the run: with hits in a
+// large share of the candidates, their lines cost the most, and the compiled
+// pass gets to them with less ado; with more hits than a range may hold in
+// a typical range, the ranges would give up. Judged from the compiled pass's
 // hits on a few sign codes, on the caller's threads.
 bool SplitEngineSuits(const RunSettings& run, const SplitOptions& options = {});
 
