@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -97,6 +98,7 @@ for line in open(sys.argv[1], encoding="utf-8"):
     print(hit["expression"], hit["value"], hit["pairs"], hit["factorials"], sep="\t")
 )",
                                                             file});
+  std::remove(file.c_str());
   EXPECT_TRUE(parsed.exited && parsed.exitCode == 0) << parsed.err;
   return parsed.out;
 }
