@@ -12,6 +12,7 @@
 //
 //   engine_speed [--rounds R] [--parser-every K] [--scaling-every K]
 
+#include "bench/bench_support.hpp"
 #include "search/compiled_pass.hpp"
 #include "search/run_settings.hpp"
 #include "search/variant_pass.hpp"
@@ -31,18 +32,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using morvane::bench::Clock;
+using morvane::bench::Median;
+using morvane::bench::Option;
+using morvane::bench::SecondsSince;
 
 constexpr morvane::OptionBoxes kEveryBox{true, true, true, true};
-
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 struct Timed {
   double nanosecondsPerCandidate;
@@ -82,13 +77,6 @@ double ParallelPassSeconds(unsigned threads, std::uint32_t every, std::uint64_t&
   const double seconds = SecondsSince(start);
   candidates = total.load();
   return seconds;
-}
-
-long Option(int argc, char** argv, const char* name, long fallback) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], name) == 0) return std::strtol(argv[i + 1], nullptr, 10);
-  }
-  return fallback;
 }
 
 }  // namespace

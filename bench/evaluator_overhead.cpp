@@ -7,6 +7,7 @@
 //   evaluator_overhead [--row N] [--rounds R] [--year TEXT] [--tolerance TEXT]
 //                      [--one-pair] [--two-pairs] [--three-pairs] [--factorials]
 
+#include "bench/bench_support.hpp"
 #include "search/expression_templates.hpp"
 #include "search/reference/expression_evaluator.hpp"
 #include "search/reference/text_pass.hpp"
@@ -25,9 +26,11 @@
 
 namespace {
 
-using morvane::Counter;
-using Clock = std::chrono::steady_clock;
+using morvane::bench::Clock;
+using morvane::bench::Median;
+using morvane::bench::SecondsSince;
 
+using morvane::Counter;
 // Every candidate text, NUL-separated in one block.
 class TextCollector : public morvane::CandidateObserver {
  public:
@@ -56,15 +59,6 @@ class QuietWindow : public morvane::test_support::AnsweringWindow {
   std::int64_t candidates = 0;
   std::int64_t lines = 0;
 };
-
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 }  // namespace
 

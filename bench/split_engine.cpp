@@ -18,6 +18,7 @@
 
 #include "search/split/split_engine.hpp"
 
+#include "bench/bench_support.hpp"
 #include "search/compiled_pass.hpp"
 #include "search/run_settings.hpp"
 #include "search/search_run.hpp"
@@ -35,25 +36,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using morvane::bench::Clock;
+using morvane::bench::Median;
+using morvane::bench::Option;
+using morvane::bench::SecondsSince;
 
 constexpr morvane::OptionBoxes kEveryBox{true, true, true, true};
-
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-long Option(int argc, char** argv, const char* name, long fallback) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], name) == 0) return std::strtol(argv[i + 1], nullptr, 10);
-  }
-  return fallback;
-}
 
 struct Case {
   const char* name;
