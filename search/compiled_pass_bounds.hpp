@@ -74,13 +74,22 @@ inline Bounded Settled(Bounded x) {
   return x;
 }
 
+// The rounded product of a (within aError) and b (within bError), and the
+// bound on its error. A product's value and error depend on nothing else.
+struct RoundedProduct {
+  double value;
+  double error;
+};
+inline RoundedProduct ProductOf(double a, double aError, double b, double bError) {
+  const double product = a * b;
+  const double rounding = std::fabs(ProductError(a, b, product));
+  return {product,
+          (rounding + std::fabs(a) * bError + std::fabs(b) * aError + aError * bError) * kWiden};
+}
+
 inline Bounded Multiply(const Bounded& a, const Bounded& b) {
-  const double product = a.value * b.value;
-  const double rounding = std::fabs(ProductError(a.value, b.value, product));
-  const double error =
-      (rounding + std::fabs(a.value) * b.error + std::fabs(b.value) * a.error + a.error * b.error) *
-      kWiden;
-  return Settled({product, error, a.denominator * b.denominator, std::max(a.status, b.status)});
+  const RoundedProduct p = ProductOf(a.value, a.error, b.value, b.error);
+  return Settled({p.value, p.error, a.denominator * b.denominator, std::max(a.status, b.status)});
 }
 
 // b is a number of the row or its factorial: exact, whole and positive.

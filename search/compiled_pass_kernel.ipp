@@ -35,8 +35,8 @@ namespace morvane::MORVANE_KERNEL {
 namespace {
 
 // The store of the tables' entries, kept from pass to pass on each thread.
-std::vector<Bounded>& ThreadTableStore() {
-  thread_local std::vector<Bounded> store;
+TableStore& ThreadTableStore() {
+  thread_local TableStore store;
   store.clear();
   return store;
 }
@@ -146,7 +146,6 @@ class Pass {
       std::int64_t whole = 0;
       if (Decide(placement, terms, m, range, denominatorOfAll, whole)) hit(m, whole);
     });
-    tables_.DropFrom(terms.ownTablesFrom);
     return masks;
   }
 

@@ -16,7 +16,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #if defined(__AVX2__)
 #include <immintrin.h>
@@ -119,38 +118,37 @@ class MaskSums {
   // where a divisor is, or may be, zero. Returns the number of masks.
   int Sum(const Terms& terms, const MaskTables& tables) {
     // Terms that no mark touches are one constant for every mask: it starts the sum.
-    values_[0] = 0;
-    bounds_[0] = 0;
+    double value = 0;
+    double bound = 0;
     for (int t = 0; t < terms.count; ++t) {
       const Term& term = terms.list[t];
       if (term.table.bits != 0) continue;
-      values_[0] += TermValue(tables, term, 0);
-      bounds_[0] += TermBound(tables, term, 0);
+      TermEntries(terms, tables, term);
+      value += termValues_[0];
+      bound += termBounds_[0];
     }
     // From the last term to the first: each one's sub-mask is the next higher
     // bits, so its entries repeat the sum so far, each with its own value added.
     int size = 1;
+    values_[0] = value;
+    bounds_[0] = bound;
     for (int t = terms.count - 1; t >= 0; --t) {
       const Term& term = terms.list[t];
       if (term.table.bits == 0) continue;
-      const int entries = 1 << term.table.bits;
-      if (size == 1) {  // the first term: one loop over its entries
-        const double value = values_[0];
-        const double bound = bounds_[0];
-        for (int s = 0; s < entries; ++s) {
-          values_[s] = value + TermValue(tables, term, s);
-          bounds_[s] = bound + TermBound(tables, term, s);
-        }
+      const int entries = TermEntries(terms, tables, term);
+      if (size == 1) {  // the first term: its entries plus the constant
+        AddTo(termValues_.data(), values_.data(), entries, value);
+        AddTo(termBounds_.data(), bounds_.data(), entries, bound);
         size = entries;
         continue;
       }
       for (int s = entries - 1; s >= 1; --s) {
-        AddTo(values_.data(), values_.data() + s * size, size, TermValue(tables, term, s));
-        AddTo(bounds_.data(), bounds_.data() + s * size, size, TermBound(tables, term, s));
+        AddTo(values_.data(), values_.data() + s * size, size, termValues_[s]);
+        AddTo(bounds_.data(), bounds_.data() + s * size, size, termBounds_[s]);
       }
       // Last: it overwrites the sum so far.
-      AddInPlace(values_.data(), size, TermValue(tables, term, 0));
-      AddInPlace(bounds_.data(), size, TermBound(tables, term, 0));
+      AddInPlace(values_.data(), size, termValues_[0]);
+      AddInPlace(bounds_.data(), size, termBounds_[0]);
       size *= entries;
     }
     size_ = size;
@@ -176,25 +174,58 @@ class MaskSums {
   }
 
  private:
-  static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-  // A term's signed value and its share of the sum's error bound; NaN where
-  // a divisor is, or may be, zero.
-  static double TermValue(const MaskTables& tables, const Term& term, int s) {
-    const Bounded& b = tables.At(term.table, static_cast<std::uint32_t>(s));
-    if (b.status != kKnown) return kNaN;
-    return term.negative ? -b.value : b.value;
+  // The product of the entries so far (count of them) with a factor's
+  // entries, each pair as Multiply makes it, the factor's the lower bits.
+  static int Times(const double* __restrict values, const double* __restrict errors, int count,
+                   const double* __restrict factorValues, const double* __restrict factorErrors,
+                   int factorCount, double* __restrict productValues,
+                   double* __restrict productErrors) {
+    for (int i = 0; i < count; ++i) {
+      const double a = values[i];
+      const double aError = errors[i];
+      double* const toValues = productValues + i * factorCount;
+      double* const toErrors = productErrors + i * factorCount;
+      for (int j = 0; j < factorCount; ++j) {
+        const RoundedProduct p = ProductOf(a, aError, factorValues[j], factorErrors[j]);
+        toValues[j] = p.value;
+        toErrors[j] = p.error;
+      }
+    }
+    return count * factorCount;
   }
-  static double TermBound(const MaskTables& tables, const Term& term, int s) {
-    const Bounded& b = tables.At(term.table, static_cast<std::uint32_t>(s));
-    if (b.status != kKnown) return kNaN;
-    return (b.error + kSumErrorFactor * std::fabs(b.value)) * kWiden;
+
+  // A term's signed value and its share of the sum's error bound for each of
+  // its entries, in termValues_ and termBounds_; NaN where a divisor is, or
+  // may be, zero. Returns the count of entries.
+  int TermEntries(const Terms& terms, const MaskTables& tables, const Term& term) {
+    const Table* const factor = term.factors == 0 ? &term.table : &terms.factors[term.firstFactor];
+    const double* values = tables.Values(factor[0]);
+    const double* errors = tables.Errors(factor[0]);
+    int count = 1 << factor[0].bits;
+    for (int f = 1; f < term.factors; ++f) {
+      double* const productValues = scratchValues_[f % 2].data();
+      double* const productErrors = scratchErrors_[f % 2].data();
+      count = Times(values, errors, count, tables.Values(factor[f]), tables.Errors(factor[f]),
+                    1 << factor[f].bits, productValues, productErrors);
+      values = productValues;
+      errors = productErrors;
+    }
+    const double sign = term.negative ? -1.0 : 1.0;
+    for (int s = 0; s < count; ++s) {
+      termValues_[s] = sign * values[s];
+      termBounds_[s] = (errors[s] + kSumErrorFactor * std::fabs(values[s])) * kWiden;
+    }
+    return count;
   }
 
   int size_ = 0;
   // Written before they are read: no need to clear them for each pass.
   alignas(64) std::array<double, kMostMasks> values_;
   alignas(64) std::array<double, kMostMasks> bounds_;
+  alignas(64) std::array<double, kMostMasks> termValues_;
+  alignas(64) std::array<double, kMostMasks> termBounds_;
+  alignas(64) std::array<std::array<double, kMostMasks>, 2> scratchValues_;
+  alignas(64) std::array<std::array<double, kMostMasks>, 2> scratchErrors_;
 };
 
 }  // namespace

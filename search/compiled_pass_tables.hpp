@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -30,14 +32,35 @@ struct Table {
 
 inline bool IsProduct(char sign) { return sign == '*' || sign == '/'; }
 
+// Where the tables' entries go: each entry whole, and its value and error
+// side by side as the sums' loops read them, NaN where a divisor is, or may
+// be, zero.
+struct TableStore {
+  std::vector<Bounded> entries;
+  std::vector<double> values;
+  std::vector<double> errors;
+  // At each table's first entry: the largest denominator of its entries,
+  // infinity if any has a divisor that is, or may be, zero.
+  std::vector<double> largestDenominators;
+
+  void clear() {
+    entries.clear();
+    values.clear();
+    errors.clear();
+    largestDenominators.clear();
+  }
+};
+
 // The tables of one pass, each built on first use and kept for the pass.
 // Their entries go to a store that the caller keeps from pass to pass, so
 // that a pass allocates nothing once its thread has run one.
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
 class MaskTables {
  public:
   // The first `markable` numbers of the row may carry a mark.
-  MaskTables(const PassRow& row, int markable, std::vector<Bounded>& store)
-      : row_(row), markable_(markable), entries_(store) {
+  MaskTables(const PassRow& row, int markable, TableStore& store)
+      : row_(row), markable_(markable), entries_(store.entries), store_(store) {
     for (int k = 0; k < row.count; ++k) numbers_[k] = NumberTable(k);
   }
 
@@ -69,11 +92,11 @@ class MaskTables {
   const Bounded& At(const Table& table, std::uint32_t s) const {
     return entries_[table.offset + s];
   }
-
-  // Where the next table's entries begin; DropFrom(End()) later drops every
-  // table built in between, which must then no longer be in use.
-  std::size_t End() const { return entries_.size(); }
-  void DropFrom(std::size_t end) { entries_.resize(end); }
+  const double* Values(const Table& table) const { return &store_.values[table.offset]; }
+  const double* Errors(const Table& table) const { return &store_.errors[table.offset]; }
+  double LargestDenominator(const Table& table) const {
+    return store_.largestDenominators[table.offset];
+  }
 
  private:
   // A table of 2^bits entries at the end of the store, which the caller
@@ -86,6 +109,23 @@ class MaskTables {
     return {static_cast<std::uint32_t>(entries_.size()), bits};
   }
 
+  // A table once its entries are appended, with their values and errors.
+  Table Finished(Table table) {
+    const std::size_t end = entries_.size();
+    store_.values.resize(end);
+    store_.errors.resize(end);
+    store_.largestDenominators.resize(end);
+    double largest = 0;
+    for (std::size_t i = table.offset; i < end; ++i) {
+      const bool known = entries_[i].status == kKnown;
+      store_.values[i] = known ? entries_[i].value : kNaN;
+      store_.errors[i] = known ? entries_[i].error : kNaN;
+      largest = known ? std::max(largest, entries_[i].denominator) : INFINITY;
+    }
+    store_.largestDenominators[table.offset] = largest;
+    return table;
+  }
+
   Table NumberTable(int k) {
     const int bits = k < markable_ ? 1 : 0;
     const Table table = NewTable(bits);
@@ -94,7 +134,7 @@ class MaskTables {
       // Exact: every factorial up to 22! is a double.
       entries_.push_back({static_cast<double>(Factorial(row_.numbers[k])), 0, 1, kKnown});
     }
-    return table;
+    return Finished(table);
   }
 
   // Entry (i, j) of the result is combine(a's entry i, b's entry j).
@@ -107,7 +147,7 @@ class MaskTables {
     for (std::uint32_t i = 0; i < (1u << a.bits); ++i) {
       for (std::uint32_t j = 0; j < rightSize; ++j) entries_.push_back(combine(left[i], right[j]));
     }
-    return result;
+    return Finished(result);
   }
 
   template <class Transform>
@@ -115,7 +155,7 @@ class MaskTables {
     const Table result = NewTable(a.bits);
     const Bounded* const from = &At(a, 0);
     for (std::uint32_t i = 0; i < (1u << a.bits); ++i) entries_.push_back(transform(from[i]));
-    return result;
+    return Finished(result);
   }
 
   Table BuildRun(int first, int last, bool divided) {
@@ -145,6 +185,7 @@ class MaskTables {
   const PassRow& row_;
   const int markable_;
   std::vector<Bounded>& entries_;
+  TableStore& store_;
   std::array<Table, kMaxRowNumbers> numbers_{};
   ByFirstAndLast<std::array<std::optional<Table>, 2>> runs_{};
   ByFirstAndLast<std::optional<Table>> groups_{};

@@ -19,16 +19,36 @@ namespace morvane::MORVANE_KERNEL {
 namespace {
 
 struct Term {
-  Table table;
+  Table table;  // of a product: its bits alone
   bool negative;
   int shift;  // of its sub-mask within the candidate's mask
+  // A product of two groups or more is left as its factors, which are never
+  // multiplied out into a table: the sums take their entries' values and
+  // bounds directly, and a mask that passes the screen its one entry.
+  int firstFactor = 0;
+  int factors = 0;  // 0: the term is its table
 };
 
 // A candidate's terms for one placement, from the left.
 struct Terms {
   int count = 0;
   std::array<Term, kMaxRowNumbers> list;  // the first `count` of them
-  std::size_t ownTablesFrom = 0;          // the tables from here on are the placement's own
+  // The factors of the products, from the left; left factors' bits higher.
+  std::array<Table, kMaxRowNumbers> factors;
+
+  // Entry s of term t, as its table would hold it.
+  Bounded Entry(const MaskTables& tables, const Term& term, std::uint32_t s) const {
+    if (term.factors == 0) return tables.At(term.table, s);
+    const Table* const factor = &factors[term.firstFactor];
+    int shift = term.table.bits - factor[0].bits;
+    Bounded entry = tables.At(factor[0], s >> shift);
+    for (int f = 1; f < term.factors; ++f) {
+      shift -= factor[f].bits;
+      const std::uint32_t sub = (s >> shift) & ((1u << factor[f].bits) - 1);
+      entry = Multiply(entry, tables.At(factor[f], sub));
+    }
+    return entry;
+  }
 };
 
 class PlacementTerms {
@@ -38,8 +58,7 @@ class PlacementTerms {
   // The candidate's terms for a placement (none: no brackets). A term that
   // holds one group is the same in every placement that has that group
   // without another in its term: it is kept for the whole pass. Terms of two
-  // groups or more are the placement's own, built last so that they can be
-  // dropped after it.
+  // groups or more are the placement's own: left as their factors.
   Terms Build(const Placement* placement) {
     struct Atom {
       Table table;
@@ -91,23 +110,28 @@ class PlacementTerms {
         table = tables_.ProductTable(table, atoms[a].table);
       return table;
     };
-    const auto keptForThePass = [](const Span& span) {
-      return span.groups == 1 && span.end - span.first > 1;
-    };
+    int factorCount = 0;
     for (int t = 0; t < terms.count; ++t) {
       const Span& span = spans[t];
-      terms.list[t].negative = atoms[span.first].sign == '-';
-      if (keptForThePass(span)) {
+      Term& term = terms.list[t];
+      term.negative = atoms[span.first].sign == '-';
+      term.factors = 0;
+      if (span.end - span.first == 1) {
+        term.table = atoms[span.first].table;
+      } else if (span.groups == 1) {
         const NumberGroup& g = placement->groups[span.group];
         std::optional<Table>& kept = oneGroupTerms_[g.first][g.last];
         if (!kept) kept = product(span);
-        terms.list[t].table = *kept;
+        term.table = *kept;
+      } else {
+        term.firstFactor = factorCount;
+        term.factors = span.end - span.first;
+        term.table = {0, 0};
+        for (int a = span.first; a < span.end; ++a) {
+          terms.factors[factorCount++] = atoms[a].table;
+          term.table.bits += atoms[a].table.bits;
+        }
       }
-    }
-    terms.ownTablesFrom = tables_.End();
-    for (int t = 0; t < terms.count; ++t) {
-      const Span& span = spans[t];
-      if (!keptForThePass(span)) terms.list[t].table = product(span);  // one atom, or groups
     }
 
     int shift = 0;

@@ -29,7 +29,7 @@ inline MaskFacts FactsOf(const Terms& terms, const MaskTables& tables, std::uint
   for (int t = 0; t < terms.count; ++t) {
     const Term& term = terms.list[t];
     const std::uint32_t s = (m >> term.shift) & ((1u << term.table.bits) - 1);
-    const Bounded& b = tables.At(term.table, s);
+    const Bounded b = terms.Entry(tables, term, s);
     facts.status = std::max(facts.status, b.status);
     facts.denominator *= b.denominator;
   }
@@ -37,19 +37,20 @@ inline MaskFacts FactsOf(const Terms& terms, const MaskTables& tables, std::uint
 }
 
 // A bound on the denominator of every mask's value, for a placement whose
-// divisors are all known not to be zero: each term's largest, multiplied and
-// widened. Infinity for any other placement.
+// divisors are all known not to be zero: each term's largest (a product's,
+// its factors' largest multiplied), multiplied and widened. Infinity for any
+// other placement.
 inline double DenominatorOfAll(const Terms& terms, const MaskTables& tables) {
   double denominator = 1;
   for (int t = 0; t < terms.count; ++t) {
-    const Table& table = terms.list[t].table;
-    const Bounded* const entries = &tables.At(table, 0);
-    double largest = 0;
-    for (std::uint32_t s = 0; s < (1u << table.bits); ++s) {
-      if (entries[s].status != kKnown) return INFINITY;
-      largest = std::max(largest, entries[s].denominator);
+    const Term& term = terms.list[t];
+    if (term.factors == 0) {
+      denominator *= tables.LargestDenominator(term.table);
+      continue;
     }
-    denominator *= largest;
+    for (int f = term.firstFactor; f < term.firstFactor + term.factors; ++f) {
+      denominator *= tables.LargestDenominator(terms.factors[f]);
+    }
   }
   return denominator * kWiden;
 }

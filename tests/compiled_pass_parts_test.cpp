@@ -28,8 +28,6 @@
 namespace morvane::MORVANE_KERNEL {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 // ---- Bounded values ----
 
 // Doubles of every sign and a wide spread of magnitudes, with long
@@ -134,7 +132,7 @@ struct RowOfFour {
   RunSettings run;
   PassText text;
   PassRow row;
-  std::vector<Bounded> store;
+  TableStore store;
   MaskTables tables;
 };
 
@@ -158,10 +156,10 @@ TEST(MaskTables, KeepEachTableForThePass) {
   EXPECT_NEAR(four.tables.At(run, 0).value, 2.0 / 3, 1e-15);
   EXPECT_EQ(four.tables.At(run, 0).denominator, 3);
   EXPECT_NEAR(four.tables.At(run, 1).value, 1.0 / 3, 1e-15);
-  const std::size_t end = four.tables.End();
+  const std::size_t end = four.store.entries.size();
   const Table again = four.tables.RunTable(1, 2, true);
   EXPECT_EQ(again.offset, run.offset);
-  EXPECT_EQ(four.tables.End(), end);  // nothing built twice
+  EXPECT_EQ(four.store.entries.size(), end);  // nothing built twice
   EXPECT_NE(four.tables.RunTable(1, 2, false).offset, run.offset);
 }
 
@@ -201,19 +199,17 @@ class PassParts {
   }
 
   // Sums the placement's terms; then sums() holds its values and bounds.
-  int Sum(const Placement* placement) {
-    const Terms terms = terms_.Build(placement);
-    const int size = sums_.Sum(terms, tables_);
-    tables_.DropFrom(terms.ownTablesFrom);
-    return size;
-  }
+  int Sum(const Placement* placement) { return sums_.Sum(Build(placement), tables_); }
   const MaskSums& sums() const { return sums_; }
+
+  Terms Build(const Placement* placement) { return terms_.Build(placement); }
+  MaskTables& tables() { return tables_; }
 
  private:
   RunSettings run_;
   PassText text_;
   PassRow row_;
-  std::vector<Bounded> store_;
+  TableStore store_;
   MaskTables tables_;
   PlacementTerms terms_;
   MaskSums sums_;
@@ -242,6 +238,51 @@ TEST(MaskSums, HoldEveryCandidatesExactValueInMaskOrder) {
     }
   }
   EXPECT_GT(checked, 50000);  // most of them
+}
+
+TEST(PlacementTerms, LeaveAProductOfGroupsAsFactorsThatActAsItsTable) {
+  // Row 6..1, every third sign code: each product of two groups or more,
+  // never multiplied out, against its table multiplied out here.
+  int products = 0;
+  for (std::uint32_t signCode = 0; signCode < 1024; signCode += 3) {
+    PassParts parts(4, signCode);
+    for (const std::optional<Placement>& p : parts.Placements()) {
+      const Placement* placement = p ? &*p : nullptr;
+      const Terms terms = parts.Build(placement);
+      for (int t = 0; t < terms.count; ++t) {
+        const Term& term = terms.list[t];
+        if (term.factors == 0) continue;
+        ++products;
+        Table table = terms.factors[term.firstFactor];
+        for (int f = 1; f < term.factors; ++f)
+          table = parts.tables().ProductTable(table, terms.factors[term.firstFactor + f]);
+        ASSERT_EQ(table.bits, term.table.bits);
+        for (std::uint32_t s = 0; s < (1u << table.bits); ++s) {
+          const Bounded entry = terms.Entry(parts.tables(), term, s);
+          const Bounded& expected = parts.tables().At(table, s);
+          ASSERT_EQ(entry.value, expected.value) << "sign code " << signCode << ", s " << s;
+          ASSERT_EQ(entry.error, expected.error);
+          ASSERT_EQ(entry.denominator, expected.denominator);
+          ASSERT_EQ(entry.status, expected.status);
+        }
+      }
+      // The sums are NaN where the facts say a divisor is, or may be, zero;
+      // the placement's denominator bound holds for each mask.
+      const int size = parts.Sum(placement);
+      const double ofAll = DenominatorOfAll(terms, parts.tables());
+      for (std::uint32_t m = 0; m < static_cast<std::uint32_t>(size); ++m) {
+        const MaskFacts facts = FactsOf(terms, parts.tables(), m);
+        ASSERT_EQ(std::isnan(parts.sums().Value(m)), facts.status != kKnown) << "mask " << m;
+        ASSERT_EQ(std::isnan(parts.sums().Bound(m)), facts.status != kKnown) << "mask " << m;
+        if (facts.status != kKnown) {
+          ASSERT_EQ(ofAll, INFINITY);
+        } else {
+          ASSERT_GE(ofAll, facts.denominator);
+        }
+      }
+    }
+  }
+  EXPECT_GT(products, 1000);
 }
 
 TEST(Screen, PassesAnIntervalThatHoldsAWholeNumberOfTheRange) {
