@@ -30,12 +30,22 @@ inline constexpr int kMostMasks = 256;  // 2^8 factorial marks on the row 10..1
 // sum of their magnitudes.
 inline constexpr double kSumErrorFactor = 0x1p-49;
 
-// The inner loops of the sums over masks, written so that they vectorise.
-inline void AddTo(const double* __restrict from, double* __restrict to, int count, double add) {
-  for (int i = 0; i < count; ++i) to[i] = from[i] + add;
+// The inner loops of the sums over masks, written so that they vectorise:
+// values and bounds side by side in one loop.
+inline void AddTo(const double* __restrict values, const double* __restrict bounds,
+                  double* __restrict toValues, double* __restrict toBounds, int count,
+                  double addValue, double addBound) {
+  for (int i = 0; i < count; ++i) {
+    toValues[i] = values[i] + addValue;
+    toBounds[i] = bounds[i] + addBound;
+  }
 }
-inline void AddInPlace(double* values, int count, double add) {
-  for (int i = 0; i < count; ++i) values[i] += add;
+inline void AddInPlace(double* __restrict values, double* __restrict bounds, int count,
+                       double addValue, double addBound) {
+  for (int i = 0; i < count; ++i) {
+    values[i] += addValue;
+    bounds[i] += addBound;
+  }
 }
 
 // The screen: whether a candidate's interval holds a whole number of the
@@ -137,18 +147,17 @@ class MaskSums {
       if (term.table.bits == 0) continue;
       const int entries = TermEntries(terms, tables, term);
       if (size == 1) {  // the first term: its entries plus the constant
-        AddTo(termValues_.data(), values_.data(), entries, value);
-        AddTo(termBounds_.data(), bounds_.data(), entries, bound);
+        AddTo(termValues_.data(), termBounds_.data(), values_.data(), bounds_.data(), entries,
+              value, bound);
         size = entries;
         continue;
       }
       for (int s = entries - 1; s >= 1; --s) {
-        AddTo(values_.data(), values_.data() + s * size, size, termValues_[s]);
-        AddTo(bounds_.data(), bounds_.data() + s * size, size, termBounds_[s]);
+        AddTo(values_.data(), bounds_.data(), values_.data() + s * size, bounds_.data() + s * size,
+              size, termValues_[s], termBounds_[s]);
       }
       // Last: it overwrites the sum so far.
-      AddInPlace(values_.data(), size, termValues_[0]);
-      AddInPlace(bounds_.data(), size, termBounds_[0]);
+      AddInPlace(values_.data(), bounds_.data(), size, termValues_[0], termBounds_[0]);
       size *= entries;
     }
     size_ = size;
