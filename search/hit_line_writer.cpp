@@ -3,6 +3,7 @@
 
 #include "search/factorials.hpp"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -13,6 +14,42 @@ namespace morvane {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "00" to "99", for writing a number two digits at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes a whole number's digits at `out`, `end` at most; returns their end.
+// Most values are years, of four digits or fewer: those without to_chars,
+// which first counts the digits.
+char* WriteWhole(char* out, char* end, std::int64_t value) {
+  if (value < 0 || value >= 10000) return std::to_chars(out, end, value).ptr;
+  const auto v = static_cast<unsigned>(value);
+  const char* const high = &kDigitPairs[2 * (v / 100)];
+  const char* const low = &kDigitPairs[2 * (v % 100)];
+  if (v >= 1000) {
+    std::memcpy(out, high, 2);
+    std::memcpy(out + 2, low, 2);
+    return out + 4;
+  }
+  if (v >= 100) {
+    out[0] = high[1];
+    std::memcpy(out + 1, low, 2);
+    return out + 3;
+  }
+  if (v >= 10) {
+    std::memcpy(out, low, 2);
+    return out + 2;
+  }
+  out[0] = low[1];
+  return out + 1;
+}
 
 }  // namespace
 
@@ -107,7 +144,7 @@ void HitLineWriter::Write(const HitLineKind& kind, std::span<const Hit> hits, Hi
     }
     copyText(from, textLength_);
     put(equals_);
-    out = std::to_chars(out, line + mostLine_ - 1, hit.value).ptr;
+    out = WriteWhole(out, line + mostLine_ - 1, hit.value);
     lines.EndLine(out, kind.hitKinds);
     ++out;  // past the '\n'
   }

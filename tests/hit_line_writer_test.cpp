@@ -183,7 +183,20 @@ class HitLineWriterRowTest : public testing::TestWithParam<RowCase> {};
 TEST_P(HitLineWriterRowTest, WritesEveryPlacementAndMaskOfAPass) {
   const RowCase& c = GetParam();
   const RunSettings run = MakeRunSettings(c.item, 0, 0, {true, true, true, c.factorials});
-  const std::int64_t values[] = {0, -7, 2020, std::numeric_limits<std::int64_t>::min(),
+  // Each digit count at its edges, past it, and the extremes.
+  const std::int64_t values[] = {0,
+                                 -7,
+                                 2020,
+                                 9,
+                                 10,
+                                 99,
+                                 100,
+                                 999,
+                                 1000,
+                                 9999,
+                                 10000,
+                                 -1,
+                                 std::numeric_limits<std::int64_t>::min(),
                                  std::numeric_limits<std::int64_t>::max()};
   // All "+", all "/", and mixed signs.
   for (const std::uint32_t signCode : {0u, (1u << 2 * run.signSlotCount) - 1, 0x1b1bu}) {
