@@ -37,7 +37,6 @@ namespace {
 // The store of the tables' entries, kept from pass to pass on each thread.
 TableStore& ThreadTableStore() {
   thread_local TableStore store;
-  store.clear();
   return store;
 }
 

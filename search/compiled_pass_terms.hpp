@@ -57,12 +57,13 @@ class PlacementTerms {
 
   // The candidate's terms for a placement (none: no brackets). A term that
   // holds one group is the same in every placement that has that group
-  // without another in its term: it is kept for the whole pass. Terms of two
-  // groups or more are the placement's own: left as their factors.
+  // without another in its term: its table is kept (MaskTables::OneGroupTerm).
+  // Terms of two groups or more are the placement's own: left as their factors.
   Terms Build(const Placement* placement) {
     struct Atom {
       Table table;
       char sign;       // before it; '+' for the first
+      int last;        // its last number
       int group = -1;  // its group's index in the placement, if it is one
     };
     std::array<Atom, kMaxRowNumbers> atoms;
@@ -80,11 +81,12 @@ class PlacementTerms {
       if (groupAt(k)) {
         last = placement->groups[group].last;
         atoms[atomCount++] = {
-            divided ? tables_.ReciprocalTable(k, last) : tables_.GroupTable(k, last), sign, group};
+            divided ? tables_.ReciprocalTable(k, last) : tables_.GroupTable(k, last), sign, last,
+            group};
         ++group;
       } else {
         while (last + 1 < count && IsProduct(row_.signs[last]) && !groupAt(last + 1)) ++last;
-        atoms[atomCount++] = {tables_.RunTable(k, last, divided), sign};
+        atoms[atomCount++] = {tables_.RunTable(k, last, divided), sign, last};
       }
       k = last + 1;
     }
@@ -104,12 +106,6 @@ class PlacementTerms {
         span.group = atoms[a].group;
       }
     }
-    const auto product = [&](const Span& span) {
-      Table table = atoms[span.first].table;
-      for (int a = span.first + 1; a < span.end; ++a)
-        table = tables_.ProductTable(table, atoms[a].table);
-      return table;
-    };
     int factorCount = 0;
     for (int t = 0; t < terms.count; ++t) {
       const Span& span = spans[t];
@@ -119,10 +115,10 @@ class PlacementTerms {
       if (span.end - span.first == 1) {
         term.table = atoms[span.first].table;
       } else if (span.groups == 1) {
-        const NumberGroup& g = placement->groups[span.group];
-        std::optional<Table>& kept = oneGroupTerms_[g.first][g.last];
-        if (!kept) kept = product(span);
-        term.table = *kept;
+        std::array<Table, kMaxRowNumbers> factors;
+        for (int a = span.first; a < span.end; ++a) factors[a - span.first] = atoms[a].table;
+        term.table = tables_.OneGroupTerm(placement->groups[span.group], atoms[span.end - 1].last,
+                                          {factors.data(), std::size_t(span.end - span.first)});
       } else {
         term.firstFactor = factorCount;
         term.factors = span.end - span.first;
@@ -145,7 +141,6 @@ class PlacementTerms {
  private:
   MaskTables& tables_;
   const PassRow& row_;
-  std::array<std::array<std::optional<Table>, kMaxRowNumbers>, kMaxRowNumbers> oneGroupTerms_{};
 };
 
 }  // namespace

@@ -156,10 +156,10 @@ TEST(MaskTables, KeepEachTableForThePass) {
   EXPECT_NEAR(four.tables.At(run, 0).value, 2.0 / 3, 1e-15);
   EXPECT_EQ(four.tables.At(run, 0).denominator, 3);
   EXPECT_NEAR(four.tables.At(run, 1).value, 1.0 / 3, 1e-15);
-  const std::size_t end = four.store.entries.size();
+  const std::size_t end = four.store.level(2).entries.size();
   const Table again = four.tables.RunTable(1, 2, true);
   EXPECT_EQ(again.offset, run.offset);
-  EXPECT_EQ(four.store.entries.size(), end);  // nothing built twice
+  EXPECT_EQ(four.store.level(2).entries.size(), end);  // nothing built twice
   EXPECT_NE(four.tables.RunTable(1, 2, false).offset, run.offset);
 }
 
@@ -173,18 +173,83 @@ TEST(MaskTables, MarkAZeroDivisorPerSubMask) {
   EXPECT_NEAR(third.value, 1.0 / 3, 1e-15);
 }
 
+TEST(MaskTables, KeepATableFromPassToPassOnlyWhileTheSignsItSpansStay) {
+  // Passes through one store, each table against a store of its own: every
+  // sign code of the row 4..1 in three orders, then other rows and the same
+  // row without factorials between passes of the same sign code.
+  const RunSettings four = MakeRunSettings(6, 0, 0, {true, false, false, true});
+  const RunSettings five = MakeRunSettings(5, 0, 0, {true, false, false, true});
+  const RunSettings plain = MakeRunSettings(6, 0, 0, {true, false, false, false});
+  struct Pass {
+    const RunSettings* run;
+    std::uint32_t signCode;
+    bool otherRow = false;  // than the pass before: nothing can be kept
+  };
+  std::vector<Pass> passes;
+  for (std::uint32_t i = 0; i < 64; ++i) passes.push_back({&four, i});
+  for (std::uint32_t i = 0; i < 64; ++i) passes.push_back({&four, i * 37 % 64});
+  // Digits reversed: the first sign changes from pass to pass, the others stay.
+  for (std::uint32_t i = 0; i < 64; ++i)
+    passes.push_back({&four, (i & 3) << 4 | (i & 12) | i >> 4});
+  for (const RunSettings* run : {&five, &four, &plain, &four}) passes.push_back({run, 27, true});
+
+  TableStore shared;
+  int sharing = 0;  // passes that found tables of the pass before kept
+  for (const Pass& pass : passes) {
+    const PassText text = MakePassText(*pass.run, pass.signCode);
+    const PassRow row = ReadPassRow(text);
+    const int markable = pass.run->options.factorials ? pass.run->factorialSlotCount : 0;
+    MaskTables tables(row, markable, shared);
+    std::size_t left = 0;
+    for (int l = 0; l < kMaxRowNumbers; ++l) left += shared.level(l).entries.size();
+    if (pass.otherRow) {
+      EXPECT_EQ(left, 0u) << "sign code " << pass.signCode;
+    }
+    if (left > 0) ++sharing;
+    TableStore own;
+    MaskTables fresh(row, markable, own);
+    const auto expectSame = [&](Table a, Table b, const char* what, int first, int last) {
+      ASSERT_EQ(a.bits, b.bits);
+      for (std::uint32_t s = 0; s < (1u << a.bits); ++s) {
+        const Bounded& x = tables.At(a, s);
+        const Bounded& y = fresh.At(b, s);
+        const bool same = (x.value == y.value || (std::isnan(x.value) && std::isnan(y.value))) &&
+                          x.error == y.error && x.denominator == y.denominator &&
+                          x.status == y.status;
+        ASSERT_TRUE(same) << what << " " << first << ".." << last << ", sign code " << pass.signCode
+                          << ", s " << s;
+      }
+    };
+    for (int first = 0; first < row.count; ++first) {
+      for (int last = first; last < row.count; ++last) {
+        for (const bool divided : {false, true}) {
+          expectSame(tables.RunTable(first, last, divided), fresh.RunTable(first, last, divided),
+                     "run", first, last);
+        }
+        expectSame(tables.GroupTable(first, last), fresh.GroupTable(first, last), "group", first,
+                   last);
+        expectSame(tables.ReciprocalTable(first, last), fresh.ReciprocalTable(first, last),
+                   "reciprocal", first, last);
+      }
+    }
+  }
+  EXPECT_GT(sharing, 64);
+}
+
 // ---- Terms, sums and the screen ----
 
 // Every candidate of one sign code of the row: its terms, their sums over
-// masks and what the screen lets through.
+// masks and what the screen lets through. Passes one after another on one
+// store share what tables they can, as on a thread of the search.
 class PassParts {
  public:
-  PassParts(int item, std::uint32_t signCode)
+  PassParts(int item, std::uint32_t signCode, TableStore& store)
       : run_(MakeRunSettings(item, 0, 0, {true, true, true, true})),
         text_(MakePassText(run_, signCode)),
         row_(ReadPassRow(text_)),
-        tables_(row_, run_.factorialSlotCount, store_),
+        tables_(row_, run_.factorialSlotCount, store),
         terms_(tables_, row_) {}
+  PassParts(int item, std::uint32_t signCode) : PassParts(item, signCode, ownStore_) {}
 
   const PassRow& row() const { return row_; }
   int markable() const { return run_.factorialSlotCount; }
@@ -209,7 +274,7 @@ class PassParts {
   RunSettings run_;
   PassText text_;
   PassRow row_;
-  TableStore store_;
+  TableStore ownStore_;
   MaskTables tables_;
   PlacementTerms terms_;
   MaskSums sums_;
@@ -219,8 +284,9 @@ TEST(MaskSums, HoldEveryCandidatesExactValueInMaskOrder) {
   // Row 6..1: every placement and mask of every third sign code, against
   // the exact value of the same candidate worked out from its structure.
   int checked = 0;
+  TableStore store;
   for (std::uint32_t signCode = 0; signCode < 1024; signCode += 3) {
-    PassParts parts(4, signCode);
+    PassParts parts(4, signCode, store);
     for (const std::optional<Placement>& p : parts.Placements()) {
       const Placement* placement = p ? &*p : nullptr;
       const int size = parts.Sum(placement);
@@ -244,8 +310,9 @@ TEST(PlacementTerms, LeaveAProductOfGroupsAsFactorsThatActAsItsTable) {
   // Row 6..1, every third sign code: each product of two groups or more,
   // never multiplied out, against its table multiplied out here.
   int products = 0;
+  TableStore store;
   for (std::uint32_t signCode = 0; signCode < 1024; signCode += 3) {
-    PassParts parts(4, signCode);
+    PassParts parts(4, signCode, store);
     for (const std::optional<Placement>& p : parts.Placements()) {
       const Placement* placement = p ? &*p : nullptr;
       const Terms terms = parts.Build(placement);
@@ -253,13 +320,22 @@ TEST(PlacementTerms, LeaveAProductOfGroupsAsFactorsThatActAsItsTable) {
         const Term& term = terms.list[t];
         if (term.factors == 0) continue;
         ++products;
-        Table table = terms.factors[term.firstFactor];
-        for (int f = 1; f < term.factors; ++f)
-          table = parts.tables().ProductTable(table, terms.factors[term.firstFactor + f]);
-        ASSERT_EQ(table.bits, term.table.bits);
-        for (std::uint32_t s = 0; s < (1u << table.bits); ++s) {
+        // Multiplied out, the left factor's sub-mask the highest bits.
+        std::vector<Bounded> table = {Bounded{1, 0, 1, kKnown}};
+        for (int f = 0; f < term.factors; ++f) {
+          const Table& factor = terms.factors[term.firstFactor + f];
+          std::vector<Bounded> product;
+          for (const Bounded& left : table) {
+            for (std::uint32_t j = 0; j < (1u << factor.bits); ++j)
+              product.push_back(f == 0 ? parts.tables().At(factor, j)
+                                       : Multiply(left, parts.tables().At(factor, j)));
+          }
+          table = product;
+        }
+        ASSERT_EQ(table.size(), std::size_t{1} << term.table.bits);
+        for (std::uint32_t s = 0; s < table.size(); ++s) {
           const Bounded entry = terms.Entry(parts.tables(), term, s);
-          const Bounded& expected = parts.tables().At(table, s);
+          const Bounded& expected = table[s];
           ASSERT_EQ(entry.value, expected.value) << "sign code " << signCode << ", s " << s;
           ASSERT_EQ(entry.error, expected.error);
           ASSERT_EQ(entry.denominator, expected.denominator);
