@@ -36,7 +36,7 @@ struct Terms {
   // The factors of the products, from the left; left factors' bits higher.
   std::array<Table, kMaxRowNumbers> factors;
 
-  // Entry s of term t, as its table would hold it.
+  // Entry s of a term, as a table of the term would hold it.
   Bounded Entry(const MaskTables& tables, const Term& term, std::uint32_t s) const {
     if (term.factors == 0) return tables.At(term.table, s);
     const Table* const factor = &factors[term.firstFactor];
@@ -117,8 +117,9 @@ class PlacementTerms {
       } else if (span.groups == 1) {
         std::array<Table, kMaxRowNumbers> factors;
         for (int a = span.first; a < span.end; ++a) factors[a - span.first] = atoms[a].table;
-        term.table = tables_.OneGroupTerm(placement->groups[span.group], atoms[span.end - 1].last,
-                                          {factors.data(), std::size_t(span.end - span.first)});
+        term.table =
+            tables_.OneGroupTerm(placement->groups[span.group], atoms[span.end - 1].last,
+                                 {factors.data(), static_cast<std::size_t>(span.end - span.first)});
       } else {
         term.firstFactor = factorCount;
         term.factors = span.end - span.first;
