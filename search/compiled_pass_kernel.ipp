@@ -3,8 +3,8 @@
 // names the build's namespace in MORVANE_KERNEL. Built without contracting
 // floating-point expressions, so every rounding is the one written here.
 //
-// For each placement: its terms (compiled_pass_terms.hpp) from the pass's
-// tables over sub-masks (compiled_pass_tables.hpp), their sums for every mask
+// For each placement: its terms (compiled_pass_terms.hpp) from the tables over
+// sub-masks that its thread keeps (compiled_pass_tables.hpp), their sums for every mask
 // and the screen over them (compiled_pass_sums.hpp), the verdict on each mask
 // that passes (compiled_pass_verdict.hpp, then exact arithmetic where it must),
 // and the line of each hit (HitLineWriter).

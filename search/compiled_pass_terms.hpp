@@ -13,7 +13,7 @@
 
 #include <array>
 #include <cstddef>
-#include <optional>
+#include <span>
 
 namespace morvane::MORVANE_KERNEL {
 namespace {
@@ -61,12 +61,12 @@ class PlacementTerms {
   // Terms of two groups or more are the placement's own: left as their factors.
   Terms Build(const Placement* placement) {
     struct Atom {
-      Table table;
       char sign;       // before it; '+' for the first
       int last;        // its last number
       int group = -1;  // its group's index in the placement, if it is one
     };
     std::array<Atom, kMaxRowNumbers> atoms;
+    std::array<Table, kMaxRowNumbers> atomTables;  // side by side: a term's are one span
     int atomCount = 0;
     int group = 0;
     const auto groupAt = [&](int k) {
@@ -80,13 +80,14 @@ class PlacementTerms {
       int last = k;
       if (groupAt(k)) {
         last = placement->groups[group].last;
-        atoms[atomCount++] = {
-            divided ? tables_.ReciprocalTable(k, last) : tables_.GroupTable(k, last), sign, last,
-            group};
+        atomTables[atomCount] =
+            divided ? tables_.ReciprocalTable(k, last) : tables_.GroupTable(k, last);
+        atoms[atomCount++] = {sign, last, group};
         ++group;
       } else {
         while (last + 1 < count && IsProduct(row_.signs[last]) && !groupAt(last + 1)) ++last;
-        atoms[atomCount++] = {tables_.RunTable(k, last, divided), sign, last};
+        atomTables[atomCount] = tables_.RunTable(k, last, divided);
+        atoms[atomCount++] = {sign, last};
       }
       k = last + 1;
     }
@@ -110,23 +111,21 @@ class PlacementTerms {
     for (int t = 0; t < terms.count; ++t) {
       const Span& span = spans[t];
       Term& term = terms.list[t];
+      const std::span<const Table> factors(&atomTables[span.first],
+                                           static_cast<std::size_t>(span.end - span.first));
       term.negative = atoms[span.first].sign == '-';
-      term.factors = 0;
-      if (span.end - span.first == 1) {
-        term.table = atoms[span.first].table;
+      if (factors.size() == 1) {
+        term.table = factors[0];
       } else if (span.groups == 1) {
-        std::array<Table, kMaxRowNumbers> factors;
-        for (int a = span.first; a < span.end; ++a) factors[a - span.first] = atoms[a].table;
         term.table =
-            tables_.OneGroupTerm(placement->groups[span.group], atoms[span.end - 1].last,
-                                 {factors.data(), static_cast<std::size_t>(span.end - span.first)});
+            tables_.OneGroupTerm(placement->groups[span.group], atoms[span.end - 1].last, factors);
       } else {
         term.firstFactor = factorCount;
-        term.factors = span.end - span.first;
+        term.factors = static_cast<int>(factors.size());
         term.table = {0, 0};
-        for (int a = span.first; a < span.end; ++a) {
-          terms.factors[factorCount++] = atoms[a].table;
-          term.table.bits += atoms[a].table.bits;
+        for (const Table& table : factors) {
+          terms.factors[factorCount++] = table;
+          term.table.bits += table.bits;
         }
       }
     }

@@ -280,29 +280,39 @@ class PassParts {
   MaskSums sums_;
 };
 
-TEST(MaskSums, HoldEveryCandidatesExactValueInMaskOrder) {
-  // Row 6..1: every placement and mask of every third sign code, against
-  // the exact value of the same candidate worked out from its structure.
-  int checked = 0;
+// visit(parts, placement, signCode) for every placement, and none, of every
+// third sign code of the row 6..1, the passes through one store.
+template <class Visit>
+void ForEveryThirdPassOfRowSix(Visit visit) {
   TableStore store;
   for (std::uint32_t signCode = 0; signCode < 1024; signCode += 3) {
     PassParts parts(4, signCode, store);
     for (const std::optional<Placement>& p : parts.Placements()) {
-      const Placement* placement = p ? &*p : nullptr;
-      const int size = parts.Sum(placement);
-      ASSERT_EQ(size, 1 << parts.markable());
-      for (std::uint32_t m = 0; m < static_cast<std::uint32_t>(size); ++m) {
-        const std::optional<std::int64_t> exact =
-            ExactWholeValue(StructureOf(parts.row(), parts.markable(), placement, m));
-        if (!exact) continue;  // not whole, or a zero divisor: nothing exact to compare
-        ++checked;
-        const double value = parts.sums().Value(m);
-        ASSERT_LE(std::fabs(value - static_cast<double>(*exact)), parts.sums().Bound(m))
-            << "sign code " << signCode << ", mask " << m << ", value " << value << ", exact "
-            << *exact;
-      }
+      visit(parts, p ? &*p : nullptr, signCode);
+      if (testing::Test::HasFatalFailure()) return;
     }
   }
+}
+
+TEST(MaskSums, HoldEveryCandidatesExactValueInMaskOrder) {
+  // Row 6..1: every placement and mask of every third sign code, against
+  // the exact value of the same candidate worked out from its structure.
+  int checked = 0;
+  ForEveryThirdPassOfRowSix(
+      [&](PassParts& parts, const Placement* placement, std::uint32_t signCode) {
+        const int size = parts.Sum(placement);
+        ASSERT_EQ(size, 1 << parts.markable());
+        for (std::uint32_t m = 0; m < static_cast<std::uint32_t>(size); ++m) {
+          const std::optional<std::int64_t> exact =
+              ExactWholeValue(StructureOf(parts.row(), parts.markable(), placement, m));
+          if (!exact) continue;  // not whole, or a zero divisor: nothing exact to compare
+          ++checked;
+          const double value = parts.sums().Value(m);
+          ASSERT_LE(std::fabs(value - static_cast<double>(*exact)), parts.sums().Bound(m))
+              << "sign code " << signCode << ", mask " << m << ", value " << value << ", exact "
+              << *exact;
+        }
+      });
   EXPECT_GT(checked, 50000);  // most of them
 }
 
@@ -310,54 +320,50 @@ TEST(PlacementTerms, LeaveAProductOfGroupsAsFactorsThatActAsItsTable) {
   // Row 6..1, every third sign code: each product of two groups or more,
   // never multiplied out, against its table multiplied out here.
   int products = 0;
-  TableStore store;
-  for (std::uint32_t signCode = 0; signCode < 1024; signCode += 3) {
-    PassParts parts(4, signCode, store);
-    for (const std::optional<Placement>& p : parts.Placements()) {
-      const Placement* placement = p ? &*p : nullptr;
-      const Terms terms = parts.Build(placement);
-      for (int t = 0; t < terms.count; ++t) {
-        const Term& term = terms.list[t];
-        if (term.factors == 0) continue;
-        ++products;
-        // Multiplied out, the left factor's sub-mask the highest bits.
-        std::vector<Bounded> table = {Bounded{1, 0, 1, kKnown}};
-        for (int f = 0; f < term.factors; ++f) {
-          const Table& factor = terms.factors[term.firstFactor + f];
-          std::vector<Bounded> product;
-          for (const Bounded& left : table) {
-            for (std::uint32_t j = 0; j < (1u << factor.bits); ++j)
-              product.push_back(f == 0 ? parts.tables().At(factor, j)
-                                       : Multiply(left, parts.tables().At(factor, j)));
+  ForEveryThirdPassOfRowSix(
+      [&](PassParts& parts, const Placement* placement, std::uint32_t signCode) {
+        const Terms terms = parts.Build(placement);
+        for (int t = 0; t < terms.count; ++t) {
+          const Term& term = terms.list[t];
+          if (term.factors == 0) continue;
+          ++products;
+          // Multiplied out, the left factor's sub-mask the highest bits.
+          std::vector<Bounded> table = {Bounded{1, 0, 1, kKnown}};
+          for (int f = 0; f < term.factors; ++f) {
+            const Table& factor = terms.factors[term.firstFactor + f];
+            std::vector<Bounded> product;
+            for (const Bounded& left : table) {
+              for (std::uint32_t j = 0; j < (1u << factor.bits); ++j)
+                product.push_back(f == 0 ? parts.tables().At(factor, j)
+                                         : Multiply(left, parts.tables().At(factor, j)));
+            }
+            table = product;
           }
-          table = product;
+          ASSERT_EQ(table.size(), std::size_t{1} << term.table.bits);
+          for (std::uint32_t s = 0; s < table.size(); ++s) {
+            const Bounded entry = terms.Entry(parts.tables(), term, s);
+            const Bounded& expected = table[s];
+            ASSERT_EQ(entry.value, expected.value) << "sign code " << signCode << ", s " << s;
+            ASSERT_EQ(entry.error, expected.error);
+            ASSERT_EQ(entry.denominator, expected.denominator);
+            ASSERT_EQ(entry.status, expected.status);
+          }
         }
-        ASSERT_EQ(table.size(), std::size_t{1} << term.table.bits);
-        for (std::uint32_t s = 0; s < table.size(); ++s) {
-          const Bounded entry = terms.Entry(parts.tables(), term, s);
-          const Bounded& expected = table[s];
-          ASSERT_EQ(entry.value, expected.value) << "sign code " << signCode << ", s " << s;
-          ASSERT_EQ(entry.error, expected.error);
-          ASSERT_EQ(entry.denominator, expected.denominator);
-          ASSERT_EQ(entry.status, expected.status);
+        // The sums are NaN where the facts say a divisor is, or may be, zero;
+        // the placement's denominator bound holds for each mask.
+        const int size = parts.Sum(placement);
+        const double ofAll = DenominatorOfAll(terms, parts.tables());
+        for (std::uint32_t m = 0; m < static_cast<std::uint32_t>(size); ++m) {
+          const MaskFacts facts = FactsOf(terms, parts.tables(), m);
+          ASSERT_EQ(std::isnan(parts.sums().Value(m)), facts.status != kKnown) << "mask " << m;
+          ASSERT_EQ(std::isnan(parts.sums().Bound(m)), facts.status != kKnown) << "mask " << m;
+          if (facts.status != kKnown) {
+            ASSERT_EQ(ofAll, INFINITY);
+          } else {
+            ASSERT_GE(ofAll, facts.denominator);
+          }
         }
-      }
-      // The sums are NaN where the facts say a divisor is, or may be, zero;
-      // the placement's denominator bound holds for each mask.
-      const int size = parts.Sum(placement);
-      const double ofAll = DenominatorOfAll(terms, parts.tables());
-      for (std::uint32_t m = 0; m < static_cast<std::uint32_t>(size); ++m) {
-        const MaskFacts facts = FactsOf(terms, parts.tables(), m);
-        ASSERT_EQ(std::isnan(parts.sums().Value(m)), facts.status != kKnown) << "mask " << m;
-        ASSERT_EQ(std::isnan(parts.sums().Bound(m)), facts.status != kKnown) << "mask " << m;
-        if (facts.status != kKnown) {
-          ASSERT_EQ(ofAll, INFINITY);
-        } else {
-          ASSERT_GE(ofAll, facts.denominator);
-        }
-      }
-    }
-  }
+      });
   EXPECT_GT(products, 1000);
 }
 
