@@ -13,7 +13,7 @@
 //   engine_speed [--rounds R] [--parser-every K] [--scaling-every K]
 
 #include "bench/bench_support.hpp"
-#include "search/compiled_pass.hpp"
+#include "search/compiled/compiled_pass.hpp"
 #include "search/run_settings.hpp"
 #include "search/variant_pass.hpp"
 

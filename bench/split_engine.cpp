@@ -19,7 +19,7 @@
 #include "search/split/split_engine.hpp"
 
 #include "bench/bench_support.hpp"
-#include "search/compiled_pass.hpp"
+#include "search/compiled/compiled_pass.hpp"
 #include "search/run_settings.hpp"
 #include "search/search_run.hpp"
 

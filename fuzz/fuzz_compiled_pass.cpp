@@ -6,7 +6,7 @@
 // from the arrangement itself (inputs beyond 128-bit fractions are skipped).
 
 #include "arrangement.hpp"
-#include "search/compiled_pass.hpp"
+#include "search/compiled/compiled_pass.hpp"
 #include "search/run_settings.hpp"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -6,7 +6,7 @@
 // Every pass of the range must have the compiled pass's lines, in order, and
 // counters, unless the range has more hits than its limit and says so.
 
-#include "search/compiled_pass.hpp"
+#include "search/compiled/compiled_pass.hpp"
 #include "search/run_settings.hpp"
 #include "search/split/split_engine.hpp"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "search/variant_pass.hpp"
 
-#include "search/compiled_pass.hpp"
+#include "search/compiled/compiled_pass.hpp"
 #if MORVANE_WITH_REFERENCE
 #include "search/reference/text_pass.hpp"
 #endif

@@ -4,11 +4,11 @@
 // takes the fallback paths).
 #define MORVANE_KERNEL parts_test_kernel
 
-#include "search/compiled_pass_bounds.hpp"
-#include "search/compiled_pass_sums.hpp"
-#include "search/compiled_pass_tables.hpp"
-#include "search/compiled_pass_terms.hpp"
-#include "search/compiled_pass_verdict.hpp"
+#include "search/compiled/compiled_pass_bounds.hpp"
+#include "search/compiled/compiled_pass_sums.hpp"
+#include "search/compiled/compiled_pass_tables.hpp"
+#include "search/compiled/compiled_pass_terms.hpp"
+#include "search/compiled/compiled_pass_verdict.hpp"
 #include "search/exact_value.hpp"
 #include "search/pass_row.hpp"
 #include "search/pass_text.hpp"

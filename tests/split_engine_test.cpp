@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "search/split/split_engine.hpp"
 
-#include "search/compiled_pass.hpp"
+#include "search/compiled/compiled_pass.hpp"
 #include "search/expression_templates.hpp"
 #include "search/placement_order.hpp"
 #include "search/run_settings.hpp"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "search/split/hit_estimate.hpp"
 
-#include "search/compiled_pass.hpp"
+#include "search/compiled/compiled_pass.hpp"
 #include "search/split/side_by_side.hpp"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "search/compiled_pass.hpp"
+#include "search/compiled/compiled_pass.hpp"
 #include "search/pass_outcome.hpp"
 #include "search/run_settings.hpp"
 #include "search/split/additive_family.hpp"

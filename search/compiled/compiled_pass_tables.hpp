@@ -6,7 +6,7 @@
 // parts side by side, the left one's mark bits are the higher.
 #pragma once
 
-#include "search/compiled_pass_bounds.hpp"
+#include "search/compiled/compiled_pass_bounds.hpp"
 #include "search/exact_value.hpp"
 #include "search/factorials.hpp"
 #include "search/pass_row.hpp"

@@ -9,12 +9,12 @@
 // that passes (compiled_pass_verdict.hpp, then exact arithmetic where it must),
 // and the line of each hit (HitLineWriter).
 
-#include "search/compiled_pass.hpp"
-#include "search/compiled_pass_bounds.hpp"
-#include "search/compiled_pass_sums.hpp"
-#include "search/compiled_pass_tables.hpp"
-#include "search/compiled_pass_terms.hpp"
-#include "search/compiled_pass_verdict.hpp"
+#include "search/compiled/compiled_pass.hpp"
+#include "search/compiled/compiled_pass_bounds.hpp"
+#include "search/compiled/compiled_pass_sums.hpp"
+#include "search/compiled/compiled_pass_tables.hpp"
+#include "search/compiled/compiled_pass_terms.hpp"
+#include "search/compiled/compiled_pass_verdict.hpp"
 #include "search/exact_value.hpp"
 #include "search/hit_line_kind.hpp"
 #include "search/hit_line_writer.hpp"

@@ -1,4 +1,4 @@
 // SPDX-License-Identifier: MIT
 // The compiled pass for any processor.
 #define MORVANE_KERNEL portable_kernel
-#include "search/compiled_pass_kernel.ipp"
+#include "search/compiled/compiled_pass_kernel.ipp"

@@ -6,9 +6,9 @@
 // else is left to exact arithmetic.
 #pragma once
 
-#include "search/compiled_pass_bounds.hpp"
-#include "search/compiled_pass_tables.hpp"
-#include "search/compiled_pass_terms.hpp"
+#include "search/compiled/compiled_pass_bounds.hpp"
+#include "search/compiled/compiled_pass_tables.hpp"
+#include "search/compiled/compiled_pass_terms.hpp"
 #include "search/run_settings.hpp"
 
 #include <algorithm>

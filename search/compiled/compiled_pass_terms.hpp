@@ -6,7 +6,7 @@
 // sub-masks side by side.
 #pragma once
 
-#include "search/compiled_pass_tables.hpp"
+#include "search/compiled/compiled_pass_tables.hpp"
 #include "search/exact_value.hpp"
 #include "search/pass_row.hpp"
 #include "search/placement_order.hpp"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "search/compiled_pass.hpp"
+#include "search/compiled/compiled_pass.hpp"
 
 namespace morvane {
 
