@@ -6,6 +6,7 @@
 #include "search/search_run.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 #include <thread>
 
@@ -70,7 +71,7 @@ void ResultOutput::Take(std::string_view line) {
     }
   } else if (ShowsLines()) {
     Write(line);
-    std::fputc('\n', out_);
+    Write("\n");
   } else {
     Tally(line);
   }
@@ -109,8 +110,12 @@ void ResultOutput::EndOfPass() {
     workers_->TakeReady(
         [this](ViewedLines& viewed, std::string& block) { TakeViewed(viewed, block); });
   }
-  if (unflushed_) std::fflush(out_);
+  if (unflushed_) Flush();
   unflushed_ = false;
+}
+
+void ResultOutput::Flush() {
+  if (std::fflush(out_) != 0) NoteWriteError();
 }
 
 void ResultOutput::HandOn() {
@@ -152,6 +157,14 @@ std::string ResultOutput::CounterLines() const {
   return lines;
 }
 
-void ResultOutput::Write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), out_); }
+void ResultOutput::Write(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), out_) != text.size()) NoteWriteError();
+}
+
+void ResultOutput::NoteWriteError() {
+  // Read at once, on the thread whose write failed: errno belongs to a
+  // thread, and the next call on it may change it.
+  if (writeError_ == 0) writeError_ = errno != 0 ? errno : EIO;
+}
 
 }  // namespace morvane

@@ -44,6 +44,11 @@ class ResultOutput {
   // After a pass: hands on the lines gathered when they have waited long
   // enough, and writes what is ready, so that they reach a pipe in time.
   void EndOfPass();
+  // Writes what the stream still buffers.
+  void Flush();
+  // The error number of the first write or flush that failed (EPIPE when the
+  // reader has gone), 0 while none has.
+  int WriteError() const { return writeError_; }
 
   // For standard error ahead of the counters: the interruption line, when
   // standard output does not show it.
@@ -60,6 +65,7 @@ class ResultOutput {
   void Tally(std::string_view line);
   void TakeViewed(ViewedLines& viewed, std::string& block);
   void Write(std::string_view text);
+  void NoteWriteError();
 
   std::FILE* const out_;
   const ViewChoice choice_;
@@ -72,6 +78,7 @@ class ResultOutput {
   std::array<std::int64_t, 4> leftOut_{};  // by the number of pairs
   bool interrupted_ = false;
   bool unflushed_ = false;  // viewed lines written since the last flush
+  int writeError_ = 0;
 };
 
 }  // namespace morvane

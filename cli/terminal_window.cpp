@@ -4,8 +4,6 @@
 #include "platform/text_conversions.hpp"
 #include "search/expression_templates.hpp"
 
-#include <cerrno>
-
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -62,28 +60,25 @@ void TerminalWindow::AppendLine(const std::string& line) {
   if (outputOnTerminal_ && progress_) progress_->Erase();
   output_.Take(line);
   unflushedLines_ = true;
-  NoteOutputError();
 }
 
 void TerminalWindow::AppendHits(const HitLines& hits, HitCounts& counts) {
   if (outputOnTerminal_ && progress_) progress_->Erase();
   output_.TakeHits(hits.Text());
   unflushedLines_ = true;
-  NoteOutputError();
   SetRaisedCounters(*this, hits, counts);
 }
 
 bool TerminalWindow::IsRunning() {
-  return outputError_ == 0 && !stopRequested_.load(std::memory_order_relaxed);
+  return output_.WriteError() == 0 && !stopRequested_.load(std::memory_order_relaxed);
 }
 
 bool TerminalWindow::ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) {
   output_.EndOfPass();
   // Lines reach a pipe pass by pass, not only when a buffer fills.
   if (unflushedLines_) {
-    std::fflush(stdout);
+    output_.Flush();
     unflushedLines_ = false;
-    NoteOutputError();
   }
   if (progress_) progress_->Update(evaluated, totalVariants);
   return true;
@@ -93,14 +88,8 @@ void TerminalWindow::EndRun() { completed_ = true; }
 
 void TerminalWindow::Finish() {
   if (progress_) progress_->Erase();
-  std::fflush(stdout);
+  output_.Flush();
   unflushedLines_ = false;
-  NoteOutputError();
-}
-
-void TerminalWindow::NoteOutputError() {
-  // The error number is taken at once, before another call can change it.
-  if (outputError_ == 0 && std::ferror(stdout)) outputError_ = errno != 0 ? errno : EIO;
 }
 
 void TerminalWindow::WriteCounters() const {

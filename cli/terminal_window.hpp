@@ -45,11 +45,9 @@ class TerminalWindow : public SearchWindow {
   // The error number of the first failed write to standard output (EPIPE
   // when its reader has gone), 0 while none failed. A failed write stops the
   // run after its pass.
-  int OutputError() const { return outputError_; }
+  int OutputError() const { return output_.WriteError(); }
 
  private:
-  void NoteOutputError();
-
   const CommandLine& commandLine_;
   const std::atomic<bool>& stopRequested_;
   // Result lines share the terminal with the bar only when both streams go there.
@@ -59,7 +57,6 @@ class TerminalWindow : public SearchWindow {
   std::array<std::int64_t, kCounterCount> counters_{};
   bool completed_ = false;
   bool unflushedLines_ = false;
-  int outputError_ = 0;
   std::optional<ProgressLine> progress_;  // on standard error, when it shows one
 };
 

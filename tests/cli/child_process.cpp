@@ -124,6 +124,11 @@ std::size_t ChildProcess::OutputPipeCapacity() const {
   return static_cast<std::size_t>(capacity);
 }
 
+void ChildProcess::CloseOutput() {
+  if (outFd_ >= 0) close(outFd_);
+  outFd_ = -1;
+}
+
 void ChildProcess::SendSignal(int signal) {
   if (pid_ > 0) kill(pid_, signal);
 }

@@ -33,6 +33,8 @@ class ChildProcess {
   // its output, or the timeout passes. Whether the text has appeared.
   bool WaitForOutput(std::string_view text, std::chrono::milliseconds timeout);
   void SendSignal(int signal);
+  // Closes the reading end of standard output, as a reader that goes away does.
+  void CloseOutput();
   // What standard output has given so far.
   const std::string& OutputSoFar() const { return result_.out; }
   // How many bytes standard output's pipe holds before the program's writes wait.

@@ -477,6 +477,56 @@ TEST(CliOptions, DefaultsAreRowNineAndYear2020) {
       << result.err;
 }
 
+// ---- a reader that goes away ----
+
+struct ClosedPipeRun {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const ClosedPipeRun& run, std::ostream* os) { *os << run.name; }
+
+class ClosedPipeTest : public testing::TestWithParam<ClosedPipeRun> {};
+
+TEST_P(ClosedPipeTest, EveryEngineEndsAsAClosedPipeEndsAProgram) {
+  const std::vector<std::string>& args = GetParam().args;
+  const ProcessResult complete = RunSearchProgram(args);
+  ASSERT_TRUE(complete.exited);
+  ASSERT_EQ(complete.exitCode, 0);
+  for (const std::string evaluator : {"split", "compiled", "parser"}) {
+    if (!kTextPassBuilt && evaluator == "parser") continue;
+    ChildProcess child(kProgram, With(args, {"--evaluator", evaluator}));
+    ASSERT_TRUE(child.WaitForOutput("\n", std::chrono::minutes(1))) << evaluator;
+    // Before the reader goes the program can have written what was read and
+    // what the pipe holds; the rest it writes after.
+    ASSERT_GT(complete.out.size(), child.OutputSoFar().size() + child.OutputPipeCapacity())
+        << evaluator;
+    child.CloseOutput();
+    const ProcessResult result = child.Finish(std::chrono::minutes(2));
+    ASSERT_FALSE(result.timedOut) << evaluator;
+    EXPECT_FALSE(result.exited) << evaluator << " exited with " << result.exitCode;
+    EXPECT_EQ(result.signal, SIGPIPE) << evaluator;
+    EXPECT_EQ(result.err, "") << evaluator;
+  }
+}
+
+const std::vector<std::string> kRow6EveryKind = {
+    "--row",        "6",      "--one-pair", "--two-pairs", "--three-pairs",
+    "--factorials", "--year", "100",        "--tolerance", "100"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, ClosedPipeTest,
+    testing::Values(ClosedPipeRun{"Lines", kRow6EveryKind},
+                    ClosedPipeRun{"Expressions", With(kRow6EveryKind, {"--format", "expressions"})},
+                    ClosedPipeRun{"Json", With(kRow6EveryKind, {"--format", "json"})},
+                    ClosedPipeRun{"EssentialBrackets",
+                                  With(kRow6EveryKind, {"--essential-brackets"})},
+                    // A million values, every one listed once the run has ended.
+                    ClosedPipeRun{"Tally",
+                                  {"--row", "4", "--one-pair", "--year", "0", "--tolerance",
+                                   "999999", "--tally"}}),
+    [](const testing::TestParamInfo<ClosedPipeRun>& info) { return std::string(info.param.name); });
+
 // ---- Ctrl-C ----
 
 TEST(CliInterrupt, StopsAfterThePassWithTheInterruptionLine) {

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace morvane {
@@ -134,6 +137,30 @@ TEST(ResultOutput, AHitLineWithoutAnArrangementIsAnErrorByTheEndOfTheRun) {
   EXPECT_THROW(
       Feed(commandLine, {kHeader, "  1() : (4  +  3 ) +  2  + 1  = ten", kClosingLine}, true),
       std::runtime_error);
+}
+
+// The error of a write is read where the write failed: errno changes with
+// later calls, and belongs to the thread that made them.
+TEST(ResultOutput, KeepsTheErrorOfTheFirstFailedWrite) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(fdopen(ends[1], "w"), &std::fclose);
+  ASSERT_TRUE(file);
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  for (const OutputFormat format : {OutputFormat::Lines, OutputFormat::Json}) {
+    CommandLine commandLine = Row4OnePair();
+    commandLine.format = format;
+    ResultOutput output(commandLine, file.get());
+    output.Take(kHeader);
+    output.Take(kEssential);
+    output.Take(kClosingLine);
+    errno = ENOENT;
+    output.Flush();
+    EXPECT_EQ(output.WriteError(), EPIPE);
+  }
+  std::signal(SIGPIPE, previous);
 }
 
 }  // namespace
