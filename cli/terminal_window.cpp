@@ -66,6 +66,9 @@ void TerminalWindow::AppendHits(const HitLines& hits, HitCounts& counts) {
   if (outputOnTerminal_ && progress_) progress_->Erase();
   output_.TakeHits(hits.Text());
   unflushedLines_ = true;
+  // The window has no counter for them; a terminal's reader wants one.
+  for (std::size_t i = 0; i < hits.size(); ++i)
+    if (hits.Kinds(i) == kNoHitCounter) ++signsOnlyHits_;
   SetRaisedCounters(*this, hits, counts);
 }
 
@@ -101,9 +104,9 @@ void TerminalWindow::WriteCounters() const {
                         "factorial combinations: " + value(Counter::FactorialCombinations) + "\n" +
                         "bracket placements: " + value(Counter::Placements) + "\n" +
                         "candidates evaluated: " + value(Counter::Candidates) + "\n" +
-                        "hits: one pair " + value(Counter::OnePairHits) + ", two pairs " +
-                        value(Counter::TwoPairHits) + ", three pairs " +
-                        value(Counter::ThreePairHits) + ", factorials " +
+                        "hits: signs only " + IntToStr(signsOnlyHits_) + ", one pair " +
+                        value(Counter::OnePairHits) + ", two pairs " + value(Counter::TwoPairHits) +
+                        ", three pairs " + value(Counter::ThreePairHits) + ", factorials " +
                         value(Counter::FactorialHits) + "\n");
   WriteText(stderr, output_.CounterLines());
   std::fflush(stderr);

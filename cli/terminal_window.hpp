@@ -40,7 +40,8 @@ class TerminalWindow : public SearchWindow {
   bool Completed() const { return completed_; }
   // Takes the progress bar off the screen and writes what is still buffered.
   void Finish();
-  // The five counter lines, on standard error, with what the view adds.
+  // The five counter lines, on standard error, with what the view adds; the
+  // hits line counts the signs-only hits too.
   void WriteCounters() const;
   // The error number of the first failed write to standard output (EPIPE
   // when its reader has gone), 0 while none failed. A failed write stops the
@@ -55,6 +56,7 @@ class TerminalWindow : public SearchWindow {
   ResultOutput output_;
 
   std::array<std::int64_t, kCounterCount> counters_{};
+  std::int64_t signsOnlyHits_ = 0;
   bool completed_ = false;
   bool unflushedLines_ = false;
   std::optional<ProgressLine> progress_;  // on standard error, when it shows one

@@ -21,10 +21,12 @@ struct ProcessResult {
 };
 
 // A program started with standard input from /dev/null and standard output
-// and standard error on two pipes of their own.
+// and standard error on two pipes of their own, or standard output on the
+// file outputPath when it is given.
 class ChildProcess {
  public:
-  ChildProcess(const std::string& program, const std::vector<std::string>& args);
+  ChildProcess(const std::string& program, const std::vector<std::string>& args,
+               const std::string& outputPath = {});
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <ostream>
 #include <set>
@@ -21,14 +23,6 @@ namespace morvane::test {
 namespace {
 
 const std::string kRow4Header = "4 ? 3 ? 2 ? 1 = 10 Поехали! ";
-
-// The counters of any plain run of the row 4..1: plain hits have no counter.
-const std::string kRow4PlainCounters =
-    "sign combinations: 64\n"
-    "factorial combinations: 1\n"
-    "bracket placements: 1\n"
-    "candidates evaluated: 64\n"
-    "hits: one pair 0, two pairs 0, three pairs 0, factorials 0\n";
 
 // ---- complete runs with known results ----
 
@@ -84,7 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
         KnownRun{"Row4Plain",
                  {"--row", "4", "--year", "10"},
                  kRow4Header,
-                 kRow4PlainCounters,
+                 "sign combinations: 64\n"
+                 "factorial combinations: 1\n"
+                 "bracket placements: 1\n"
+                 "candidates evaluated: 64\n"
+                 "hits: signs only 5, one pair 0, two pairs 0, three pairs 0, factorials 0\n",
                  5,
                  " : ",
                  " :  4  +  3   +  2  + 1  = 10",
@@ -98,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "factorial combinations: 1\n"
                  "bracket placements: 6\n"
                  "candidates evaluated: 384\n"
-                 "hits: one pair 25, two pairs 0, three pairs 0, factorials 0\n",
+                 "hits: signs only 0, one pair 25, two pairs 0, three pairs 0, factorials 0\n",
                  25,
                  "  1() : ",
                  "  1() : (4  +  3 ) +  2  + 1  = 10",
@@ -111,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "factorial combinations: 4\n"
                  "bracket placements: 6\n"
                  "candidates evaluated: 1536\n"
-                 "hits: one pair 36, two pairs 0, three pairs 0, factorials 36\n",
+                 "hits: signs only 0, one pair 36, two pairs 0, three pairs 0, factorials 36\n",
                  36,
                  " !&1() : ",
                  "",
@@ -124,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "factorial combinations: 1\n"
                  "bracket placements: 1\n"
                  "candidates evaluated: 64\n"
-                 "hits: one pair 0, two pairs 3, three pairs 0, factorials 0\n",
+                 "hits: signs only 0, one pair 0, two pairs 3, three pairs 0, factorials 0\n",
                  3,
                  " 2() : ",
                  " 2() : (4  +  3 ) + (2  + 1) = 10",
@@ -138,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
             "factorial combinations: 16\n"
             "bracket placements: 1\n"
             "candidates evaluated: 16384\n"
-            "hits: one pair 0, two pairs 0, three pairs 65, factorials 65\n",
+            "hits: signs only 0, one pair 0, two pairs 0, three pairs 65, factorials 65\n",
             65,
             " !&3() : ",
             " !&3() : (6  +  5 ) + (4   -  3!) + (2  - 1) = (6  +  5 ) + (4   -  6) + (2  - 1) "
@@ -412,8 +410,10 @@ TEST(CliOptions, HelpAndVersionGoToStandardOutput) {
   ASSERT_TRUE(help.exited);
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("\nUsage: morvane-search [OPTIONS]\n"), std::string::npos) << help.out;
-  for (const char* option : {"--three-pairs", "--evaluator", "--version", "--format",
-                             "--essential-brackets", "--tally", "'!&3()'", "hits left out: "})
+  for (const char* option :
+       {"--three-pairs", "--evaluator", "--version", "--format", "--essential-brackets", "--tally",
+        "'!&3()'", "hits left out: ", "hits: signs only 0, ",
+        "1 when the results could not be written", "shows as 141"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   EXPECT_EQ(help.err, "");
 
@@ -526,6 +526,15 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"--row", "4", "--one-pair", "--year", "0", "--tolerance",
                                    "999999", "--tally"}}),
     [](const testing::TestParamInfo<ClosedPipeRun>& info) { return std::string(info.param.name); });
+
+TEST(CliOutput, ResultsThatCannotBeWrittenEndWithStatusOne) {
+  ChildProcess child(kProgram, {"--row", "4", "--year", "10"}, "/dev/full");
+  const ProcessResult result = child.Finish(std::chrono::minutes(1));
+  ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "morvane-search: could not write the results to standard output: " +
+                            std::string(std::strerror(ENOSPC)) + "\n");
+}
 
 // ---- Ctrl-C ----
 

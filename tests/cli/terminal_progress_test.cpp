@@ -194,7 +194,8 @@ class TerminalRun {
 
 const std::vector<std::string> kRow7OnePairCounters = {
     "sign combinations: 4096", "factorial combinations: 1", "bracket placements: 21",
-    "candidates evaluated: 86016", "hits: one pair 0, two pairs 0, three pairs 0, factorials 0"};
+    "candidates evaluated: 86016",
+    "hits: signs only 0, one pair 0, two pairs 0, three pairs 0, factorials 0"};
 
 TEST(TerminalProgressTest, FitsANarrowTerminalAndIsGoneAfterTheRun) {
   TerminalRun run({"--row", "7", "--one-pair"}, 40);
