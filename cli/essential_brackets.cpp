@@ -1,32 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "cli/essential_brackets.hpp"
 
+#include "search/essential_brackets.hpp"
+
+#include <algorithm>
+#include <span>
+
 namespace morvane {
-namespace {
-
-// The pair around the numbers first to last.
-bool IsSuperfluous(const Arrangement& arrangement, int first, int last) {
-  bool holdsSum = false;
-  for (int gap = first; gap < last; ++gap) {
-    const char sign = arrangement.signs[gap];
-    holdsSum = holdsSum || sign == '+' || sign == '-';
-  }
-  // No sign: the pair stands at an end of the row.
-  const char before = first > 0 ? arrangement.signs[first - 1] : '\0';
-  const char after = last + 1 < arrangement.count ? arrangement.signs[last] : '\0';
-  if (!holdsSum) return before != '/';
-  return (before == '\0' || before == '+') && (after == '\0' || after == '+' || after == '-');
-}
-
-}  // namespace
 
 bool HasSuperfluousPair(const Arrangement& arrangement) {
+  Placement placement;
   int first = -1;
-  for (int i = 0; i < arrangement.count; ++i) {
+  for (int i = 0; i < arrangement.count && placement.count < 3; ++i) {
     if (arrangement.numbers[i].opens) first = i;
-    if (arrangement.numbers[i].closes && IsSuperfluous(arrangement, first, i)) return true;
+    if (arrangement.numbers[i].closes) placement.groups[placement.count++] = {first, i};
   }
-  return false;
+  return HasSuperfluousPair(
+      placement, std::span(arrangement.signs)
+                     .first(static_cast<std::size_t>(std::max(0, arrangement.count - 1))));
 }
 
 }  // namespace morvane

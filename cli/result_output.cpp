@@ -93,6 +93,13 @@ void ResultOutput::TakeHits(std::string_view lines) {
   }
 }
 
+void ResultOutput::TakeCounts(const PassCounts& counts) {
+  for (const PassCounts::Entry& entry : counts.entries())
+    tally_->Add({entry.kind / 2, entry.kind % 2 != 0}, entry.value, entry.count);
+  for (std::size_t pairs = 0; pairs < leftOut_.size(); ++pairs)
+    leftOut_[pairs] += counts.leftOut()[pairs];
+}
+
 void ResultOutput::Tally(std::string_view line) {
   const std::optional<LineKind> kind = ReadLineKind(line);
   if (!kind) return;

@@ -6,6 +6,7 @@
 #include "cli/line_views.hpp"
 #include "cli/ordered_workers.hpp"
 #include "cli/value_tally.hpp"
+#include "search/pass_counts.hpp"
 
 #include <array>
 #include <chrono>
@@ -41,6 +42,9 @@ class ResultOutput {
   void Take(std::string_view line);
   // A pass's hit lines, each ended by '\n'. Throws as Take does.
   void TakeHits(std::string_view lines);
+  // A pass's hits counted by value and kind, for the tally, and those left
+  // out by --essential-brackets.
+  void TakeCounts(const PassCounts& counts);
   // After a pass: hands on the lines gathered when they have waited long
   // enough, and writes what is ready, so that they reach a pipe in time.
   void EndOfPass();

@@ -45,6 +45,9 @@ RunRequest TerminalWindow::BeginRun() {
   request.rowLabel = RowLabel(commandLine_.rowItem);
   request.exactTarget = commandLine_.target;
   request.options = commandLine_.options;
+  // The tally needs the hits' values and kinds alone: the run counts them.
+  request.countsOnly = commandLine_.tally;
+  request.essentialBracketsOnly = commandLine_.essentialBrackets;
   return request;
 }
 
@@ -70,6 +73,12 @@ void TerminalWindow::AppendHits(const HitLines& hits, HitCounts& counts) {
   for (std::size_t i = 0; i < hits.size(); ++i)
     if (hits.Kinds(i) == kNoHitCounter) ++signsOnlyHits_;
   SetRaisedCounters(*this, hits, counts);
+}
+
+void TerminalWindow::AppendCounts(const PassCounts& counted, HitCounts& counts) {
+  output_.TakeCounts(counted);
+  signsOnlyHits_ += counted.hits()[CountedKindOf(0, false)];
+  SetRaisedCounters(*this, counted, counts);
 }
 
 bool TerminalWindow::IsRunning() {

@@ -23,11 +23,11 @@ class ValueTally {
  public:
   explicit ValueTally(ValueRange window);
 
-  // A hit of that kind and value; the value lies in the window. Runs add
+  // Hits of that kind and value; the value lies in the window. Runs add
   // millions, so a small window counts in place, without hashing.
-  void Add(LineKind kind, std::int64_t value) {
+  void Add(LineKind kind, std::int64_t value, std::int64_t hits = 1) {
     Counts& counts = dense_.empty() ? sparse_[value] : dense_[Offset(value)];
-    ++counts[static_cast<std::size_t>(kind.Index())];
+    counts[static_cast<std::size_t>(kind.Index())] += hits;
   }
 
   // The table, tab-separated: a header line, then one line per value in

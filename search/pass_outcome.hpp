@@ -2,6 +2,7 @@
 #pragma once
 
 #include "search/hit_lines.hpp"
+#include "search/pass_counts.hpp"
 
 #include <cstdint>
 
@@ -13,6 +14,7 @@ struct PassOutcome {
   std::uint32_t placements = 0;      // accepted bracket placements (1 for plain kinds)
   std::uint32_t placementTries = 0;  // placer calls of the bracket sections
   HitLines hits;                     // in the order they were found
+  PassCounts counts;                 // in place of the lines, when only counts are wanted
 
   // Nothing found yet; the lines' storage stays for the next pass.
   void Clear() {
@@ -20,6 +22,7 @@ struct PassOutcome {
     placements = 0;
     placementTries = 0;
     hits.clear();
+    counts.clear();
   }
 };
 

@@ -47,6 +47,11 @@ struct RunSettings {
   bool plainPass = false;          // no box checked
   bool factorialOnlyPass = false;  // only the factorial box checked
   Evaluator evaluator = Evaluator::Split;
+  // Passes count their hits by value and kind (PassOutcome::counts) and
+  // write no lines; hits with a pair that changes nothing are then counted
+  // apart when essentialBracketsOnly.
+  bool countsOnly = false;
+  bool essentialBracketsOnly = false;
 
   // Plain arrangements may lie up to the tolerance above the year, all
   // others up to the tolerance below it; either way inside the whole range.

@@ -40,6 +40,7 @@ class OutcomeApplier {
   // did not take the hand-off.
   bool Apply(const PassOutcome& outcome) {
     if (!outcome.hits.empty()) window_.AppendHits(outcome.hits, hitCounts_);
+    if (!outcome.counts.empty()) window_.AppendCounts(outcome.counts, hitCounts_);
     candidates_ += static_cast<std::int64_t>(outcome.candidates);
     window_.SetCounter(Counter::Candidates, candidates_);
     window_.SetCounter(Counter::Placements, outcome.placements);
@@ -60,6 +61,8 @@ class OutcomeApplier {
 RunSettings BeginRun(SearchWindow& window, const RunRequest& request, Evaluator evaluator) {
   RunSettings run = MakeRunSettings(request.rowItem, 0, 0, request.options);
   run.evaluator = evaluator;
+  run.countsOnly = request.countsOnly;
+  run.essentialBracketsOnly = request.countsOnly && request.essentialBracketsOnly;
   if (request.exactTarget) {
     run.targetYear = request.exactTarget->year;
     run.tolerance = request.exactTarget->tolerance;

@@ -36,10 +36,12 @@ void SearchWindow::AppendHits(const HitLines& hits, HitCounts& counts) {
   }
 }
 
-void SetRaisedCounters(SearchWindow& window, const HitLines& hits, HitCounts& counts) {
-  // Lines by their kinds first: one count per line.
-  std::array<std::int64_t, 16> linesOfKinds{};
-  for (std::size_t i = 0; i < hits.size(); ++i) ++linesOfKinds[hits.Kinds(i) & 15];
+namespace {
+
+// Raises `counts` by the lines of each combination of kinds, then sets each
+// counter they raised once, in the row's order.
+void SetRaisedCounters(SearchWindow& window, const std::array<std::int64_t, 16>& linesOfKinds,
+                       HitCounts& counts) {
   std::array<std::int64_t, kCounters.size()> raised{};
   for (std::size_t kinds = 0; kinds < linesOfKinds.size(); ++kinds) {
     for (std::size_t c = 0; c < kCounters.size(); ++c) {
@@ -51,6 +53,29 @@ void SetRaisedCounters(SearchWindow& window, const HitLines& hits, HitCounts& co
     counts.*kCounters[c].count += raised[c];
     window.SetCounter(kCounters[c].counter, counts.*kCounters[c].count);
   }
+}
+
+}  // namespace
+
+void SearchWindow::AppendCounts(const PassCounts& counted, HitCounts& counts) {
+  SetRaisedCounters(*this, counted, counts);
+}
+
+void SetRaisedCounters(SearchWindow& window, const HitLines& hits, HitCounts& counts) {
+  // Lines by their kinds first: one count per line.
+  std::array<std::int64_t, 16> linesOfKinds{};
+  for (std::size_t i = 0; i < hits.size(); ++i) ++linesOfKinds[hits.Kinds(i) & 15];
+  SetRaisedCounters(window, linesOfKinds, counts);
+}
+
+void SetRaisedCounters(SearchWindow& window, const PassCounts& counted, HitCounts& counts) {
+  constexpr std::uint8_t kPairCounters[] = {kNoHitCounter, kOnePairHit, kTwoPairHit, kThreePairHit};
+  std::array<std::int64_t, 16> linesOfKinds{};
+  for (int kind = 0; kind < kCountedKinds; ++kind) {
+    const int kinds = kPairCounters[kind / 2] | (kind % 2 != 0 ? kFactorialHit : 0);
+    linesOfKinds[static_cast<std::size_t>(kinds)] += counted.hits()[static_cast<std::size_t>(kind)];
+  }
+  SetRaisedCounters(window, linesOfKinds, counts);
 }
 
 }  // namespace morvane

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "search/hit_lines.hpp"
+#include "search/pass_counts.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +38,13 @@ struct RunRequest {
   OptionBoxes options;
   // When set, the two texts are not read and nothing is written back.
   std::optional<ExactTarget> exactTarget;
+  // The window wants the hits counted by value and kind, not their lines:
+  // the run hands it counts (AppendCounts) in place of lines (but for the
+  // text pass, the reference, which writes lines all the same). With
+  // essentialBracketsOnly, hits with a pair that changes nothing are counted
+  // apart.
+  bool countsOnly = false;
+  bool essentialBracketsOnly = false;
 };
 
 // The counters that the run writes as decimal text.
@@ -81,6 +89,10 @@ class SearchWindow {
   // raises; a window that shows a pass at once may take the lines as one
   // block and then SetRaisedCounters.
   virtual void AppendHits(const HitLines& hits, HitCounts& counts);
+  // For a run that wants counts: one pass's hits, counted; raises the hit
+  // counters as their lines would have, from `running` on. By default only
+  // the counters.
+  virtual void AppendCounts(const PassCounts& counts, HitCounts& running);
   // Whether the run is still wanted (the run flag).
   virtual bool IsRunning() = 0;
   // After a pass: the 10000-line rule, then the progress bar. Returns whether
@@ -94,5 +106,7 @@ class SearchWindow {
 // Raises `counts` by all the lines, then sets each counter they raised once,
 // in the row's order.
 void SetRaisedCounters(SearchWindow& window, const HitLines& hits, HitCounts& counts);
+// The same for counted hits.
+void SetRaisedCounters(SearchWindow& window, const PassCounts& counted, HitCounts& counts);
 
 }  // namespace morvane

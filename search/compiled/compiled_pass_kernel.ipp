@@ -15,6 +15,7 @@
 #include "search/compiled/compiled_pass_tables.hpp"
 #include "search/compiled/compiled_pass_terms.hpp"
 #include "search/compiled/compiled_pass_verdict.hpp"
+#include "search/essential_brackets.hpp"
 #include "search/exact_value.hpp"
 #include "search/hit_line_kind.hpp"
 #include "search/hit_line_writer.hpp"
@@ -25,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #if !defined(MORVANE_KERNEL)
@@ -127,10 +129,26 @@ class Pass {
     outcome_.candidates += Visit(placement, kind, [&](std::uint32_t m, std::int64_t whole) {
       hits[hitCount++] = {m, whole};
     });
-    if (hitCount > 0) {
-      Writer().Place(placement);
-      Writer().Write(kind, {hits.data(), hitCount}, outcome_.hits);
+    if (hitCount == 0) return;
+    if (run_.countsOnly) {
+      Count(placement, {hits.data(), hitCount});
+      return;
     }
+    Writer().Place(placement);
+    Writer().Write(kind, {hits.data(), hitCount}, outcome_.hits);
+  }
+
+  // The hits of one placement, counted by value: no line is written.
+  void Count(const Placement* placement, std::span<const HitLineWriter::Hit> hits) {
+    const int kind = CountedKindOf(placement ? placement->count : 0, run_.options.factorials);
+    PassCounts& counts = outcome_.counts;
+    if (run_.essentialBracketsOnly && placement &&
+        HasSuperfluousPair(*placement,
+                           std::span(row_.signs).first(static_cast<std::size_t>(row_.count - 1)))) {
+      counts.LeaveOut(kind, static_cast<std::int64_t>(hits.size()));
+      return;
+    }
+    for (const HitLineWriter::Hit& hit : hits) counts.Add(kind, hit.value);
   }
 
   // Calls hit(mask, value) for every hit among the masks of one placement

@@ -3,6 +3,7 @@
 
 #include "search/placement_order.hpp"
 #include "search/split/hit_estimate.hpp"
+#include "search/split/range_counts.hpp"
 #include "search/split/range_lines.hpp"
 #include "search/split/side_by_side.hpp"
 
@@ -216,8 +217,12 @@ std::vector<PassOutcome> SplitEngine::Passes(const RangeOutcome& outcome, std::u
                         const auto begin = from(firstCode + first);
                         const auto end = from(firstCode + last);
                         if (begin == end) return;
-                        WriteRangeLines(run_, layout_, firstCode + first, {begin, end},
-                                        std::span(passes).subspan(first, last - first));
+                        const auto into = std::span(passes).subspan(first, last - first);
+                        if (run_.countsOnly) {
+                          CountRangeHits(run_, layout_, firstCode + first, {begin, end}, into);
+                        } else {
+                          WriteRangeLines(run_, layout_, firstCode + first, {begin, end}, into);
+                        }
                       });
   return passes;
 }

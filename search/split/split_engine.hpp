@@ -66,7 +66,8 @@ class SplitEngine {
   RangeOutcome Range(std::uint32_t range) const;
   // The passes of `count` sign codes of a range from its first + `first` on
   // (fewer at its end), each with the outcome the compiled pass gives for it:
-  // their lines are written here, on the caller's threads.
+  // their lines are written here (or their hits counted, for a run that
+  // wants counts), on the caller's threads.
   std::vector<PassOutcome> Passes(const RangeOutcome& outcome, std::uint32_t first,
                                   std::uint32_t count) const;
 
