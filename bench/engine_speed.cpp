@@ -14,11 +14,10 @@
 
 #include "bench/bench_support.hpp"
 #include "search/compiled/compiled_pass.hpp"
+#include "search/parallel/side_by_side.hpp"
+#include "search/parallel/thread_limit.hpp"
 #include "search/run_settings.hpp"
 #include "search/variant_pass.hpp"
-
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <atomic>
@@ -67,10 +66,9 @@ double ParallelPassSeconds(unsigned threads, std::uint32_t every, std::uint64_t&
   run.wholeRange = morvane::kFullWholeRange;
   const std::uint32_t count = (run.signCodeCount + every - 1) / every;
   std::atomic<std::uint64_t> total{0};
-  tbb::task_arena arena(static_cast<int>(threads));
   const Clock::time_point start = Clock::now();
-  arena.execute([&] {
-    tbb::parallel_for(std::uint32_t{0}, count, [&](std::uint32_t i) {
+  morvane::OnThreads(threads, [&] {
+    morvane::SideBySide(std::uint32_t{0}, count, [&](std::uint32_t i) {
       total += morvane::CompiledPass(run, i * every).candidates;
     });
   });

@@ -20,10 +20,9 @@
 
 #include "bench/bench_support.hpp"
 #include "search/compiled/compiled_pass.hpp"
+#include "search/parallel/thread_limit.hpp"
 #include "search/run_settings.hpp"
 #include "search/search_run.hpp"
-
-#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <array>
@@ -152,5 +151,5 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   // One thread for the engine's parallel parts too.
-  return tbb::task_arena(1).execute([&] { return Run(argc, argv); });
+  return morvane::OnThreads(1, [&] { return Run(argc, argv); });
 }

@@ -15,6 +15,7 @@
 // (default: every core).
 
 #include "platform/application.hpp"
+#include "search/parallel/thread_limit.hpp"
 #include "search/search_run.hpp"
 #include "tests/support/recording_window.hpp"
 #include "tests/support/run_requests.hpp"
@@ -23,8 +24,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-
-#include <tbb/global_control.h>
 
 #include <algorithm>
 #include <chrono>
@@ -241,8 +240,8 @@ int main(int argc, char** argv) {
   }
 
   // The window's worker asks for every core; the scheduler gives it at most these.
-  std::optional<tbb::global_control> threadCap;
-  if (threads > 0) threadCap.emplace(tbb::global_control::max_allowed_parallelism, threads);
+  std::optional<morvane::ThreadLimit> threadCap;
+  if (threads > 0) threadCap.emplace(threads);
 
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   TApplication application(argc, argv);

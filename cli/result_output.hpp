@@ -4,8 +4,8 @@
 #include "cli/arrangement_reader.hpp"
 #include "cli/command_line.hpp"
 #include "cli/line_views.hpp"
-#include "cli/ordered_workers.hpp"
 #include "cli/value_tally.hpp"
+#include "search/parallel/ordered_workers.hpp"
 #include "search/pass_counts.hpp"
 
 #include <array>

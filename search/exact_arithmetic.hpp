@@ -2,8 +2,9 @@
 #pragma once
 
 // Exact rational arithmetic behind the candidate checks: 64-bit fractions
-// that report overflow, and GMP fractions that cannot overflow.
-#include <gmpxx.h>
+// that report overflow, and big fractions that cannot overflow
+// (search/big_arithmetic.hpp).
+#include "search/big_arithmetic.hpp"
 
 #include <cstdint>
 #include <numeric>
@@ -12,7 +13,8 @@
 namespace morvane {
 
 // Fractions of 64-bit integers in lowest terms: exact until a step overflows,
-// which almost no candidate does. Portable checked arithmetic is left to GMP.
+// which almost no candidate does. Portable checked arithmetic is left to the
+// big fractions.
 #if defined(__GNUC__) || defined(__clang__)
 struct SmallFraction {
   std::int64_t numerator = 0;
@@ -100,44 +102,5 @@ class SmallArithmetic {
   bool overflowed_ = false;
 };
 #endif
-
-inline constexpr const char* kInt64MinText = "-9223372036854775808";
-
-class BigArithmetic {
- public:
-  using Value = mpq_class;
-
-  static bool overflowed() { return false; }
-
-  static Value FromDigit(const Value& value, int digit) {
-    return Value(value * 10 + static_cast<unsigned long>(digit));
-  }
-  // Numbers of a row stay far inside 32 bits, the narrowest long.
-  static Value FromInteger(std::int64_t n) { return Value(static_cast<long>(n)); }
-  static bool IsZero(const Value& value) { return value == 0; }
-  static Value Add(const Value& a, const Value& b) { return a + b; }
-  static Value Subtract(const Value& a, const Value& b) { return a - b; }
-  static Value Multiply(const Value& a, const Value& b) { return a * b; }
-  static Value Divide(const Value& a, const Value& b) { return a / b; }
-
-  static std::optional<std::int64_t> WholeValue(const Value& value) {
-    if (value.get_den() != 1) return std::nullopt;
-    return ToInt64(value.get_num());
-  }
-
- private:
-  // In 32-bit halves: a long has 32 bits on some systems.
-  static std::optional<std::int64_t> ToInt64(const mpz_class& number) {
-    if (mpz_sizeinbase(number.get_mpz_t(), 2) > 63) {
-      if (number == mpz_class(kInt64MinText)) return INT64_MIN;
-      return std::nullopt;
-    }
-    const mpz_class magnitude = abs(number);
-    const std::uint64_t high = mpz_class(magnitude >> 32).get_ui();
-    const std::uint64_t low = mpz_class(magnitude - (mpz_class(high) << 32)).get_ui();
-    const auto value = static_cast<std::int64_t>((high << 32) | low);
-    return number < 0 ? -value : value;
-  }
-};
 
 }  // namespace morvane

@@ -16,7 +16,7 @@ constexpr std::size_t kFirstCapacity = 16 * 1024;
 
 HitLines::HitLines(const HitLines& other) : ends_(other.ends_) {
   if (other.size_ == 0) return;
-  text_ = std::make_unique_for_overwrite<char[]>(other.size_);
+  text_ = std::unique_ptr<char[]>(new char[other.size_]);
   std::memcpy(text_.get(), other.text_.get(), other.size_);
   size_ = capacity_ = other.size_;
 }
@@ -38,7 +38,7 @@ void HitLines::Grow(std::size_t room) {
     throw std::length_error("a pass's result lines exceed 4 GiB");
   }
   const std::size_t capacity = std::max({size_ + room, 2 * capacity_, kFirstCapacity});
-  auto text = std::make_unique_for_overwrite<char[]>(capacity);
+  std::unique_ptr<char[]> text(new char[capacity]);
   if (size_ > 0) std::memcpy(text.get(), text_.get(), size_);
   text_ = std::move(text);
   capacity_ = capacity;

@@ -2,15 +2,12 @@
 #include "search/search_run.hpp"
 
 #include "platform/text_conversions.hpp"
-#include "search/ordered_pipeline.hpp"
+#include "search/parallel/ordered_pipeline.hpp"
+#include "search/parallel/thread_limit.hpp"
 #include "search/run_inputs.hpp"
 #include "search/run_settings.hpp"
 #include "search/split/split_engine.hpp"
 #include "search/variant_pass.hpp"
-
-#include <tbb/global_control.h>
-#include <tbb/info.h>
-#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -89,12 +86,7 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator,
   const RunRequest request = window.BeginRun();
   const RunSettings run = BeginRun(window, request, evaluator);
 
-  // More threads than the machine runs at once, or than the scheduler is
-  // allowed, would only queue up.
-  const std::size_t allowed =
-      std::min(static_cast<std::size_t>(std::max(1, tbb::info::default_concurrency())),
-               tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
-  threadCount = std::clamp(threadCount, 1u, static_cast<unsigned>(allowed));
+  threadCount = std::clamp(threadCount, 1u, UsableThreads());
   OutcomeApplier applier(window, run);
   // Passes one by one through the compiled pass (or the text pass), in
   // order: the whole run, or a range of the split engine that gave up.
@@ -114,7 +106,7 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator,
   std::optional<SplitEngine> engine;
   if (run.evaluator == Evaluator::Split) {
     // The judging and the shared parts take the run's threads too.
-    tbb::task_arena(static_cast<int>(threadCount)).execute([&] {
+    OnThreads(threadCount, [&] {
       if (SplitEngineSuits(run, split)) engine.emplace(run, split);
     });
   }

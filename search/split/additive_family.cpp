@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "search/split/additive_family.hpp"
 
-#include "search/split/side_by_side.hpp"
+#include "search/parallel/side_by_side.hpp"
 
 #include <algorithm>
 #include <optional>

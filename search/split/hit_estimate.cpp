@@ -2,7 +2,7 @@
 #include "search/split/hit_estimate.hpp"
 
 #include "search/compiled/compiled_pass.hpp"
-#include "search/split/side_by_side.hpp"
+#include "search/parallel/side_by_side.hpp"
 
 #include <algorithm>
 #include <numeric>

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "search/split/split_engine.hpp"
 
+#include "search/parallel/side_by_side.hpp"
 #include "search/placement_order.hpp"
 #include "search/split/hit_estimate.hpp"
 #include "search/split/range_counts.hpp"
 #include "search/split/range_lines.hpp"
-#include "search/split/side_by_side.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <span>
 #include <stdexcept>
 
@@ -217,11 +218,13 @@ std::vector<PassOutcome> SplitEngine::Passes(const RangeOutcome& outcome, std::u
                         const auto begin = from(firstCode + first);
                         const auto end = from(firstCode + last);
                         if (begin == end) return;
+                        const std::span<const HitKey> keys(std::to_address(begin),
+                                                           static_cast<std::size_t>(end - begin));
                         const auto into = std::span(passes).subspan(first, last - first);
                         if (run_.countsOnly) {
-                          CountRangeHits(run_, layout_, firstCode + first, {begin, end}, into);
+                          CountRangeHits(run_, layout_, firstCode + first, keys, into);
                         } else {
-                          WriteRangeLines(run_, layout_, firstCode + first, {begin, end}, into);
+                          WriteRangeLines(run_, layout_, firstCode + first, keys, into);
                         }
                       });
   return passes;

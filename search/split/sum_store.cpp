@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "search/split/sum_store.hpp"
 
-#include "search/split/side_by_side.hpp"
+#include "search/parallel/side_by_side.hpp"
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <stdexcept>
 #include <tuple>
 
@@ -22,7 +23,8 @@ void SumStore::Seal() {
     return a.entry.floor < b.entry.floor;
   };
   SortSideBySide(pending_.begin(), pending_.end(), before);
-  if (pending_.size() >= (std::size_t{1} << 32)) throw std::length_error("too many parts");
+  if (pending_.size() > std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("too many parts");
   const std::size_t count = pending_.size();
   // Where each bucket starts, and the entries in their order: side by side.
   std::vector<char> starts(count);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "search/parallel/side_by_side.hpp"
 #include "search/split/exact_fraction.hpp"
-#include "search/split/side_by_side.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "search/split/value_store.hpp"
 
-#include "search/split/side_by_side.hpp"
+#include "search/parallel/side_by_side.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <tuple>
 
@@ -23,7 +24,8 @@ void ValueStore::Seal() {
     return (std::uint64_t(a.pairs) << 62 | a.key) < (std::uint64_t(b.pairs) << 62 | b.key);
   };
   SortSideBySide(pending_.begin(), pending_.end(), before);
-  if (pending_.size() >= (std::size_t{1} << 32) - 1) throw std::length_error("too many parts");
+  if (pending_.size() >= std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("too many parts");
   entries_.clear();
   entries_.reserve(pending_.size());
   std::size_t bucketCount = 0;

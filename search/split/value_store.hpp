@@ -4,9 +4,9 @@
 #include "search/split/exact_fraction.hpp"
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace morvane {
@@ -64,7 +64,10 @@ class ValueStore {
   static constexpr std::uint64_t kMargin = std::uint64_t{1} << 12;
 
   static std::uint64_t Bits(double approx) {
-    return approx == 0 ? 0 : std::bit_cast<std::uint64_t>(approx);
+    if (approx == 0) return 0;
+    std::uint64_t bits;
+    std::memcpy(&bits, &approx, sizeof bits);
+    return bits;
   }
   static std::uint64_t Hash(int pairs, std::uint64_t key) {
     const std::uint64_t h =

@@ -18,7 +18,36 @@ namespace morvane {
 // Jobs done on threads of their own, their results handed back on the
 // thread that gives the jobs, in the order it gave them, each with its job
 // (so that what the job holds can serve again). At most `inFlight` jobs wait
-// or run at once: giving more waits for the oldest.
+// or run at once: giving more waits for the oldest. The serial build does
+// each job as it is given, on the giving thread.
+//
+// Threads of their own, not the scheduler's: the jobs are given from inside
+// a run that keeps the scheduler's threads busy, and must not wait for one.
+template <class Job, class Result>
+class OrderedWorkers;
+
+#if MORVANE_SERIAL_THREADS
+template <class Job, class Result>
+class OrderedWorkers {
+ public:
+  using Work = std::function<Result(Job&)>;
+  using Take = std::function<void(Result&, Job&)>;
+
+  OrderedWorkers(unsigned /*threads*/, std::size_t /*inFlight*/, Work work)
+      : work_(std::move(work)) {}
+
+  // A job that throws rethrows here, in its turn.
+  void Give(Job job, const Take& take) {
+    Result result = work_(job);
+    take(result, job);
+  }
+  void TakeReady(const Take&) {}
+  void Drain(const Take&) {}
+
+ private:
+  const Work work_;
+};
+#else
 template <class Job, class Result>
 class OrderedWorkers {
  public:
@@ -109,12 +138,13 @@ class OrderedWorkers {
   std::mutex mutex_;
   std::condition_variable jobReady_;
   std::condition_variable resultReady_;
-  std::deque<std::pair<std::uint64_t, Job>> jobs_;  // by the order they were given
+  std::deque<std::pair<std::uint64_t, Job> > jobs_;  // by the order they were given
   std::map<std::uint64_t, Done> done_;
   std::uint64_t given_ = 0;
   std::uint64_t taken_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };
+#endif
 
 }  // namespace morvane

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/ordered_workers.hpp"
+#include "search/parallel/ordered_workers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The split engine's own parallel loops, on the caller's threads (oneTBB).
+// Parallel loops and sort, on the caller's threads (oneTBB), or one after
+// another on the calling thread in the serial build.
 //
 // The scheduler's loops hand their task objects, and the bodies in them,
 // from thread to thread inside its library, out of ThreadSanitizer's sight,
@@ -12,9 +13,11 @@
 
 #include "platform/race_annotations.hpp"
 
+#if !MORVANE_SERIAL_THREADS
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -23,7 +26,7 @@
 
 namespace morvane {
 
-#ifdef MORVANE_THREAD_SANITIZER
+#if MORVANE_SERIAL_THREADS || defined(MORVANE_THREAD_SANITIZER)
 inline constexpr bool kLoopsSideBySide = false;
 #else
 inline constexpr bool kLoopsSideBySide = true;
@@ -33,7 +36,9 @@ inline constexpr bool kLoopsSideBySide = true;
 template <class Index, class Body>
 void SideBySide(Index first, Index last, Body&& body) {
   if constexpr (kLoopsSideBySide) {
+#if !MORVANE_SERIAL_THREADS
     tbb::parallel_for(first, last, body);
+#endif
   } else {
     for (Index i = first; i < last; ++i) body(i);
   }
@@ -43,10 +48,13 @@ void SideBySide(Index first, Index last, Body&& body) {
 template <class Index, class Body>
 void StretchesSideBySide(Index first, Index last, Index grain, Body&& body) {
   if constexpr (kLoopsSideBySide) {
+#if !MORVANE_SERIAL_THREADS
     tbb::parallel_for(
         tbb::blocked_range<Index>(first, last, grain),
         [&](const tbb::blocked_range<Index>& stretch) { body(stretch.begin(), stretch.end()); });
+#endif
   } else {
+    static_cast<void>(grain);
     if (first < last) body(first, last);
   }
 }
@@ -61,12 +69,16 @@ void AllSideBySide(Jobs&&... jobs) {
 // Sorts, side by side when there is much to sort.
 template <class Iterator, class Less>
 void SortSideBySide(Iterator begin, Iterator end, Less less) {
-  constexpr auto kOneThread = 1 << 16;  // fewer elements sort faster on one
-  if (kLoopsSideBySide && end - begin >= kOneThread) {
-    tbb::parallel_sort(begin, end, less);
-  } else {
-    std::sort(begin, end, less);
+  if constexpr (kLoopsSideBySide) {
+#if !MORVANE_SERIAL_THREADS
+    constexpr auto kOneThread = 1 << 16;  // fewer elements sort faster on one
+    if (end - begin >= kOneThread) {
+      tbb::parallel_sort(begin, end, less);
+      return;
+    }
+#endif
   }
+  std::sort(begin, end, less);
 }
 
 }  // namespace morvane

@@ -3,8 +3,10 @@
 
 #include "platform/race_annotations.hpp"
 
+#if !MORVANE_SERIAL_THREADS
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
+#endif
 
 #include <atomic>
 #include <cstdint>
@@ -28,6 +30,23 @@ namespace morvane {
 template <class Result, class Compute, class Apply>
 bool RunInOrder(unsigned threadCount, unsigned inFlight, std::uint32_t count, Compute compute,
                 Apply apply) {
+#if MORVANE_SERIAL_THREADS
+  // One after another on the calling thread, through one result.
+  static_cast<void>(threadCount);
+  static_cast<void>(inFlight);
+  constexpr bool kInPlace = std::is_invocable_v<Compute&, std::uint32_t, Result&>;
+  Result result{};
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if constexpr (kInPlace) {
+      compute(i, result);
+    } else {
+      result = compute(i);
+    }
+    if (!apply(result)) return false;
+    if constexpr (!kInPlace) result = Result{};
+  }
+  return true;
+#else
   // The stages pass only indices; a result waits in the slot of its index.
   // No more items are in flight than there are slots, and they are
   // consecutive, so no two share a slot.
@@ -96,6 +115,7 @@ bool RunInOrder(unsigned threadCount, unsigned inFlight, std::uint32_t count, Co
   arena.execute([&] { tbb::parallel_pipeline(inFlight, stages); });
   HappensAfter(&kEnded);
   return !stopped.load();
+#endif
 }
 
 }  // namespace morvane
