@@ -3,9 +3,7 @@
 
 #include "cli/decimal_number.hpp"
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 namespace morvane {
 namespace {
@@ -21,20 +19,23 @@ constexpr std::uint64_t kMostValuesInPlace = 1 << 16;
 
 }  // namespace
 
-ValueTally::ValueTally(ValueRange window) : window_(window) {
+ValueTally::ValueTally(ValueRange window, std::size_t memoryBound) : window_(window) {
   if (!window_.empty() && Offset(window_.high) < kMostValuesInPlace)
     dense_.resize(Offset(window_.high) + 1);
+  else
+    sparse_.emplace(memoryBound);
 }
 
-void ValueTally::Write(const std::function<void(std::string_view)>& put) const {
+void ValueTally::Write(const std::function<void(std::string_view)>& put) {
   std::string piece(kHeader);
-  const auto row = [&](std::int64_t value, const Counts& counts) {
-    AppendDecimal(value, piece);
+  const auto row = [&](std::uint64_t offset, const std::int64_t* counts) {
+    AppendDecimal(static_cast<std::int64_t>(static_cast<std::uint64_t>(window_.low) + offset),
+                  piece);
     std::int64_t total = 0;
-    for (const std::int64_t count : counts) {
+    for (int kind = 0; kind < kLineKindCount; ++kind) {
       piece += '\t';
-      AppendDecimal(count, piece);
-      total += count;
+      AppendDecimal(counts[kind], piece);
+      total += counts[kind];
     }
     piece += '\t';
     AppendDecimal(total, piece);
@@ -47,21 +48,18 @@ void ValueTally::Write(const std::function<void(std::string_view)>& put) const {
 
   if (!dense_.empty()) {
     for (std::uint64_t offset = 0; offset < dense_.size(); ++offset)
-      row(static_cast<std::int64_t>(static_cast<std::uint64_t>(window_.low) + offset),
-          dense_[offset]);
-  } else if (!window_.empty() && Offset(window_.high) < kMostValuesListed) {
+      row(offset, dense_[offset].data());
+  } else if (!window_.empty()) {
+    // A window of up to a million values lists the values without hits too.
+    const bool everyValue = Offset(window_.high) < kMostValuesListed;
     constexpr Counts kNone{};
-    for (std::int64_t value = window_.low;; ++value) {
-      const auto found = sparse_.find(value);
-      row(value, found == sparse_.end() ? kNone : found->second);
-      if (value == window_.high) break;
-    }
-  } else {
-    std::vector<std::int64_t> values;
-    values.reserve(sparse_.size());
-    for (const auto& [value, counts] : sparse_) values.push_back(value);
-    std::sort(values.begin(), values.end());
-    for (const std::int64_t value : values) row(value, sparse_.at(value));
+    std::uint64_t next = 0;
+    sparse_->Read([&](std::uint64_t offset, const std::int64_t* counts) {
+      for (; everyValue && next < offset; ++next) row(next, kNone.data());
+      row(offset, counts);
+      next = offset + 1;
+    });
+    for (; everyValue && next <= Offset(window_.high); ++next) row(next, kNone.data());
   }
   if (!piece.empty()) put(piece);
 }

@@ -2,13 +2,15 @@
 #pragma once
 
 #include "cli/arrangement_reader.hpp"
+#include "cli/spilling_counts.hpp"
 #include "search/run_settings.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace morvane {
@@ -17,24 +19,33 @@ namespace morvane {
 // the values no arrangement makes show as rows of zeros.
 inline constexpr std::uint64_t kMostValuesListed = 1'000'000;
 
+// What the tally may keep in memory however many values have hits; the
+// rest waits in temporary files.
+inline constexpr std::size_t kTallyMemory = std::size_t{48} << 20;
+
 // Hits counted per whole value of the run's window and kind of line, for
 // --tally.
 class ValueTally {
  public:
-  explicit ValueTally(ValueRange window);
+  // memoryBound: what a wide window's counts may take in memory.
+  explicit ValueTally(ValueRange window, std::size_t memoryBound = kTallyMemory);
 
-  // Hits of that kind and value; the value lies in the window. Runs add
-  // millions, so a small window counts in place, without hashing.
-  void Add(LineKind kind, std::int64_t value, std::int64_t hits = 1) {
-    Counts& counts = dense_.empty() ? sparse_[value] : dense_[Offset(value)];
-    counts[static_cast<std::size_t>(kind.Index())] += hits;
+  // `count` hits of that kind and value; the value lies in the window. Runs add
+  // hundreds of millions: a small window counts in place, a wide one keeps
+  // them as sorted runs.
+  void Add(LineKind kind, std::int64_t value, std::int64_t count = 1) {
+    const auto index = static_cast<unsigned>(kind.Index());
+    if (!dense_.empty())
+      dense_[Offset(value)][index] += count;
+    else
+      sparse_->Add(Offset(value), index, count);
   }
 
   // The table, tab-separated: a header line, then one line per value in
   // ascending order (every value of a narrow window, the values with hits of
   // a wide one), each with its counts by kind and their total. Handed to put
   // in pieces.
-  void Write(const std::function<void(std::string_view)>& put) const;
+  void Write(const std::function<void(std::string_view)>& put);
 
  private:
   using Counts = std::array<std::int64_t, kLineKindCount>;
@@ -45,8 +56,8 @@ class ValueTally {
   }
 
   ValueRange window_;
-  std::vector<Counts> dense_;                        // by offset in a small window
-  std::unordered_map<std::int64_t, Counts> sparse_;  // by value in a large one
+  std::vector<Counts> dense_;             // by offset in a small window
+  std::optional<SpillingCounts> sparse_;  // by offset in a large one
 };
 
 }  // namespace morvane

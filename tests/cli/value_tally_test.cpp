@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace morvane {
@@ -18,7 +19,7 @@ const std::string kHeader =
     "value\tsigns only\tfactorials only\tone pair\tone pair with factorials\ttwo pairs\t"
     "two pairs with factorials\tthree pairs\tthree pairs with factorials\ttotal\n";
 
-std::string Table(const ValueTally& tally) {
+std::string Table(ValueTally& tally) {
   std::string table;
   tally.Write([&table](std::string_view piece) { table += piece; });
   return table;
@@ -61,8 +62,10 @@ TEST(ValueTally, AMillionValuesAreListedOneMoreAreNot) {
   EXPECT_EQ(Rows(table), 1'000'000u);
   EXPECT_NE(table.find("\n999998\t0\t0\t0\t0\t0\t0\t0\t0\t0\n"), std::string::npos);
   EXPECT_NE(table.find("\n999999\t0\t0\t1\t0\t0\t0\t0\t0\t1\n"), std::string::npos);
-  EXPECT_EQ(Rows(Table(ValueTally({0, 1'000'000}))), 0u);
-  EXPECT_EQ(Rows(Table(ValueTally({5, 5}))), 1u);
+  ValueTally millionAndOne({0, 1'000'000});
+  EXPECT_EQ(Rows(Table(millionAndOne)), 0u);
+  ValueTally one({5, 5});
+  EXPECT_EQ(Rows(Table(one)), 1u);
 }
 
 TEST(ValueTally, WindowsAtTheEndsOfThe64BitRange) {
@@ -86,6 +89,28 @@ TEST(ValueTally, WindowsAtTheEndsOfThe64BitRange) {
   EXPECT_EQ(Table(everything), kHeader +
                                    "-9223372036854775808\t0\t0\t1\t0\t0\t0\t0\t0\t1\n"
                                    "9223372036854775807\t0\t0\t1\t0\t0\t0\t0\t0\t1\n");
+}
+
+// Counts that do not fit their memory go to files and come back merged: the
+// table is the one of counts kept in memory, listed window or not.
+TEST(ValueTally, CountsBeyondItsMemoryGiveTheSameTable) {
+  for (const ValueRange window : {ValueRange{-500'000, 499'999}, ValueRange{kMin, kMax}}) {
+    ValueTally inMemory(window);
+    ValueTally spilled(window, 64 * 16);
+    std::mt19937_64 random(27);
+    for (int hit = 0; hit < 20'000; ++hit) {
+      // Few values often, many rarely, as hits crowd.
+      const std::int64_t value =
+          window.low + static_cast<std::int64_t>(random() % 1000) * (hit % 3 == 0 ? 997 : 1);
+      const LineKind kind{static_cast<int>(random() % 4), random() % 2 == 0};
+      const std::int64_t count = 1 + static_cast<std::int64_t>(random() % 3);
+      inMemory.Add(kind, value, count);
+      spilled.Add(kind, value, count);
+    }
+    const std::string table = Table(inMemory);
+    EXPECT_GT(Rows(table), 1000u);
+    EXPECT_EQ(Table(spilled), table);
+  }
 }
 
 }  // namespace

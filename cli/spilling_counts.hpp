@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace morvane {
+
+// Counts by key and kind, added in any order and read back in ascending
+// order of key, then kind. They are kept sorted in memoryBound bytes at
+// most; beyond that they go to temporary files as sorted runs, merged when
+// they are read. The files are removed from their folder as soon as they
+// are made, so that nothing is left behind however the program ends.
+class SpillingCounts {
+ public:
+  static constexpr unsigned kKinds = 8;
+
+  explicit SpillingCounts(std::size_t memoryBound);
+  ~SpillingCounts();
+  SpillingCounts(const SpillingCounts&) = delete;
+  SpillingCounts& operator=(const SpillingCounts&) = delete;
+
+  // kind below kKinds; count positive, and every sum of counts below 2^60.
+  void Add(std::uint64_t key, unsigned kind, std::int64_t count) {
+    if (pending_.size() == pendingLimit_) Compact();
+    pending_.push_back({key, (static_cast<std::uint64_t>(count) << kKindBits) | kind});
+  }
+
+  // Hands every key with counts to take, in ascending order, with its counts
+  // by kind. Adding afterwards goes on from what was there.
+  void Read(const std::function<void(std::uint64_t key, const std::int64_t* counts)>& take);
+
+  // How many runs have gone to files so far.
+  std::size_t RunsWritten() const { return runsWritten_; }
+
+ private:
+  static constexpr unsigned kKindBits = 3;
+  // A count and its kind in one word, so that an entry is 16 bytes.
+  struct Entry {
+    std::uint64_t key;
+    std::uint64_t tag;  // count << kKindBits | kind
+
+    unsigned Kind() const { return static_cast<unsigned>(tag & (kKinds - 1)); }
+    std::int64_t Count() const { return static_cast<std::int64_t>(tag >> kKindBits); }
+    bool SameAs(const Entry& other) const { return key == other.key && Kind() == other.Kind(); }
+    bool Before(const Entry& other) const {
+      return key != other.key ? key < other.key : Kind() < other.Kind();
+    }
+  };
+  struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  using File = std::unique_ptr<std::FILE, FileCloser>;
+  class RunReader;
+
+  // Sorts the pending entries in with the kept ones, or onto a new run
+  // with them when they would not fit.
+  void Compact();
+  void SortPending();
+  void MergePendingIntoKept();
+  // Merges the runs, the kept and the (sorted) pending entries, one entry
+  // per key and kind, in order.
+  void MergeAll(bool withRuns, const std::function<void(const Entry&)>& put);
+  void WriteRun(bool withRuns);
+
+  const std::size_t pendingLimit_;
+  const std::size_t keptLimit_;
+  std::vector<Entry> pending_;  // as they came
+  std::vector<Entry> scratch_;  // for sorting them
+  std::vector<Entry> kept_;     // sorted, one entry per key and kind
+  std::vector<File> runs_;      // each sorted, one entry per key and kind
+  std::size_t runsWritten_ = 0;
+};
+
+}  // namespace morvane

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#include "cli/spilling_counts.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+using Counts = std::array<std::int64_t, SpillingCounts::kKinds>;
+using Table = std::vector<std::pair<std::uint64_t, Counts>>;
+
+Table ReadBack(SpillingCounts& counts) {
+  Table table;
+  counts.Read([&table](std::uint64_t key, const std::int64_t* byKind) {
+    Counts row{};
+    for (unsigned kind = 0; kind < SpillingCounts::kKinds; ++kind) row[kind] = byKind[kind];
+    table.emplace_back(key, row);
+  });
+  return table;
+}
+
+// Against a map, in a memory that holds a few dozen entries: many runs, and
+// more than stay open at once, so that runs are merged into runs too.
+TEST(SpillingCounts, ReadsBackTheSumsInOrderHoweverFewFitInMemory) {
+  SpillingCounts counts(64 * 16);
+  std::map<std::uint64_t, Counts> expected;
+  std::mt19937_64 random(24);
+  const auto add = [&](std::uint64_t key, unsigned kind, std::int64_t count) {
+    counts.Add(key, kind, count);
+    expected[key][kind] += count;
+  };
+  add(std::numeric_limits<std::uint64_t>::max(), 7, 1);
+  add(0, 0, 1);
+  for (int i = 0; i < 50'000; ++i) {
+    const std::uint64_t key = i % 2 == 0 ? random() % 500 : random();
+    add(key, static_cast<unsigned>(random() % SpillingCounts::kKinds),
+        1 + static_cast<std::int64_t>(random() % 5));
+  }
+  EXPECT_GT(counts.RunsWritten(), 32u);
+  const Table table = ReadBack(counts);
+  EXPECT_EQ(table, Table(expected.begin(), expected.end()));
+
+  // Read again, and after more.
+  EXPECT_EQ(ReadBack(counts), table);
+  add(250, 3, 2);
+  EXPECT_EQ(ReadBack(counts), Table(expected.begin(), expected.end()));
+}
+
+TEST(SpillingCounts, NothingAddedReadsNothing) {
+  SpillingCounts counts(1 << 20);
+  EXPECT_TRUE(ReadBack(counts).empty());
+  EXPECT_EQ(counts.RunsWritten(), 0u);
+}
+
+}  // namespace
+}  // namespace morvane
