@@ -2,6 +2,7 @@
 #include "cli/command_line.hpp"
 
 #include "cli/decimal_number.hpp"
+#include "cli/option_words.hpp"
 #include "search/expression_templates.hpp"
 #include "search/variant_pass.hpp"
 
@@ -13,6 +14,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace morvane {
 
@@ -80,7 +83,9 @@ constexpr const char* kFooter =
     "Exit status:\n"
     "  0 after a complete search; 1 when the results could not be written (a\n"
     "  full disk, a closed standard output that is not a pipe) or the search\n"
-    "  failed, with a message; 2 for a bad command line; 130 after Ctrl-C.\n"
+    "  failed, with a message; 2 for a bad command line (an unknown option, a\n"
+    "  missing value, a value given to a flag, an option given twice, options\n"
+    "  that cannot go together); 130 after Ctrl-C.\n"
     "  When standard output is a pipe whose reader has gone (as after\n"
     "  '| head'), the program ends silently as SIGPIPE ends it, which a shell\n"
     "  shows as 141.\n"
@@ -245,6 +250,22 @@ CommandLineReading ReadCommandLine(int argc, const char* const* argv) {
     reading.exitStatus = kExitUsage;
     return reading;
   };
+  // CLI11's own words for a misused option are its internals' ("1 required
+  // N missing", "a disallowed flag override"), and it takes an option as the
+  // value of the one before: the arguments' shape is checked first, here.
+  std::vector<OptionWord> words;
+  for (const CLI::Option* option : app.get_options()) {
+    const bool answersAtOnce = option == app.get_help_ptr() || option == app.get_version_ptr();
+    const bool takesValue = option->get_items_expected_max() > 0;
+    for (const std::string& name : option->get_lnames())
+      words.push_back({"--" + name, takesValue, answersAtOnce});
+    for (const std::string& name : option->get_snames())
+      words.push_back({"-" + name, takesValue, answersAtOnce});
+  }
+  const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
+  if (const std::optional<std::string> misuse = MisusedOption(words, args))
+    return usageError(misuse->c_str());
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& answered) {

@@ -36,7 +36,7 @@ struct CommandLineReading {
   std::optional<int> exitStatus;
 };
 
-// Reads argv[1..argc-1]. A repeated option takes its last value.
+// Reads argv[1..argc-1]. An option given twice is a usage error.
 CommandLineReading ReadCommandLine(int argc, const char* const* argv);
 
 }  // namespace morvane

@@ -309,7 +309,7 @@ TEST(CliYear, ComingYearWithBracketsAndTheToleranceBelow) {
 struct BadCommandLine {
   std::string name;
   std::vector<std::string> args;
-  std::string culprit;  // the error names it
+  std::string error;  // what standard error says first, after the program's name
 };
 
 void PrintTo(const BadCommandLine& bad, std::ostream* os) { *os << bad.name; }
@@ -322,9 +322,8 @@ TEST_P(BadCommandLineTest, ExitsWithUsageAndRunsNothing) {
   ASSERT_TRUE(result.exited);
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(result.out, "");
-  EXPECT_TRUE(result.err.starts_with("morvane-search: ")) << result.err;
-  EXPECT_NE(result.err.find(bad.culprit), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("'morvane-search --help'"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err,
+            "morvane-search: " + bad.error + "\nRun 'morvane-search --help' for the options.\n");
 }
 
 std::string CaseName(const testing::TestParamInfo<BadCommandLine>& info) { return info.param.name; }
@@ -375,32 +374,72 @@ INSTANTIATE_TEST_SUITE_P(BadNumber, BadCommandLineTest, testing::ValuesIn(BadNum
 INSTANTIATE_TEST_SUITE_P(
     Cli, BadCommandLineTest,
     testing::Values(
-        BadCommandLine{"UnknownOption", {"--row", "4", "--bogus"}, "--bogus"},
-        BadCommandLine{"StrayArgument", {"4"}, "not expected: 4"},
         BadCommandLine{"RowBelowRange", {"--row", "3"}, "--row: must be from 4 to 10: '3'"},
         BadCommandLine{"RowAboveRange", {"--row", "11"}, "--row: must be from 4 to 10: '11'"},
-        BadCommandLine{"RowHexadecimal", {"--row", "0x8"}, "--row: not a whole decimal number"},
+        BadCommandLine{"RowHexadecimal",
+                       {"--row", "0x8"},
+                       "--row: not a whole decimal number in the 64-bit range: '0x8'"},
         BadCommandLine{"ThreadsZero", {"--threads", "0"}, "--threads: must be at least 1: '0'"},
-        BadCommandLine{
-            "ThreadsNotANumber", {"--threads", "two"}, "--threads: not a whole decimal number"},
+        BadCommandLine{"ThreadsNotANumber",
+                       {"--threads", "two"},
+                       "--threads: not a whole decimal number in the 64-bit range: 'two'"},
         BadCommandLine{"EvaluatorUnknown",
                        {"--evaluator", "fast"},
                        "--evaluator: must be split, compiled or parser: 'fast'"},
-        BadCommandLine{"RowMissingValue", {"--row"}, "--row"},
-        BadCommandLine{"YearMissingAttachedValue", {"--one-pair", "--year="}, "--year"},
-        BadCommandLine{"FlagWithValue", {"--factorials=no"}, "factorials"},
         BadCommandLine{"FormatUnknown",
                        {"--format", "csv"},
                        "--format: must be lines, expressions or json: 'csv'"},
-        BadCommandLine{"FormatMissingValue", {"--format"}, "--format"},
         BadCommandLine{"TallyWithFormat",
                        {"--tally", "--format", "json"},
                        "--tally: cannot go with --format: 'json'"},
         BadCommandLine{"FormatLinesWithTally",
                        {"--format", "lines", "--tally"},
-                       "--tally: cannot go with --format: 'lines'"},
+                       "--tally: cannot go with --format: 'lines'"}),
+    CaseName);
+
+// How the options themselves are misused.
+INSTANTIATE_TEST_SUITE_P(
+    OptionWords, BadCommandLineTest,
+    testing::Values(
+        BadCommandLine{"RowMissingValue", {"--row"}, "--row: a value is missing"},
         BadCommandLine{
-            "EssentialBracketsWithValue", {"--essential-brackets=yes"}, "essential-brackets"}),
+            "FormatMissingValue", {"--one-pair", "--format"}, "--format: a value is missing"},
+        BadCommandLine{"RowFollowedByAnOption",
+                       {"--row", "--no-progress"},
+                       "--row: a value is missing before '--no-progress'"},
+        BadCommandLine{"YearMissingAttachedValue",
+                       {"--one-pair", "--year="},
+                       "--year: the value after '=' is missing"},
+        BadCommandLine{"FlagWithValue",
+                       {"--factorials=no"},
+                       "--factorials: takes no value, but was given 'no'"},
+        BadCommandLine{"EssentialBracketsWithValue",
+                       {"--essential-brackets=yes"},
+                       "--essential-brackets: takes no value, but was given 'yes'"},
+        BadCommandLine{"UnknownFarFromAny", {"--row", "4", "--bogus"}, "--bogus: unknown option"},
+        BadCommandLine{"UnknownShort", {"-x"}, "-x: unknown option"},
+        BadCommandLine{"UnknownMisspelt",
+                       {"--tolerence", "3"},
+                       "--tolerence: unknown option; did you mean --tolerance?"},
+        BadCommandLine{"UnknownBeginningOfTwo",
+                       {"--thr", "4"},
+                       "--thr: unknown option; did you mean --three-pairs or --threads?"},
+        BadCommandLine{"YearGivenTwice",
+                       {"--year", "2027", "--year", "2028"},
+                       "--year: given twice ('2027', then '2028')"},
+        BadCommandLine{"RowGivenTwiceEitherWay",
+                       {"--row=4", "--row", "4"},
+                       "--row: given twice ('4', then '4')"},
+        BadCommandLine{"FlagGivenTwice",
+                       {"--one-pair", "--row", "4", "--one-pair"},
+                       "--one-pair: given twice"},
+        BadCommandLine{"StrayArgument",
+                       {"4"},
+                       "not expected: '4' (a value follows its option, as in --row 4)"},
+        // The first problem of the line is the one told.
+        BadCommandLine{"FirstOfTwoProblems",
+                       {"--rows", "4", "--year"},
+                       "--rows: unknown option; did you mean --row?"}),
     CaseName);
 
 // ---- how the options are read ----
@@ -448,12 +487,10 @@ TEST(CliOptions, EveryEvaluatorGivesTheSameRun) {
   }
 }
 
-TEST(CliOptions, AttachedValuesAndRepeatsReadAsSeparateAndLast) {
+TEST(CliOptions, AttachedValuesReadAsSeparateOnesAndNegativeValuesAsValues) {
   const ProcessResult separate = RunSearchProgram({"--row", "4", "--year", "10", "--one-pair"});
   const ProcessResult attached = RunSearchProgram({"--row=4", "--year=10", "--one-pair"});
-  const ProcessResult repeated = RunSearchProgram(
-      {"--row", "9", "--year", "2020", "--one-pair", "--row", "4", "--year", "10"});
-  for (const ProcessResult* result : {&separate, &attached, &repeated}) {
+  for (const ProcessResult* result : {&separate, &attached}) {
     ASSERT_TRUE(result->exited);
     EXPECT_EQ(result->exitCode, 0);
   }
@@ -461,8 +498,11 @@ TEST(CliOptions, AttachedValuesAndRepeatsReadAsSeparateAndLast) {
   EXPECT_GT(Lines(separate.out).size(), 2u);
   EXPECT_EQ(attached.out, separate.out);
   EXPECT_EQ(attached.err, separate.err);
-  EXPECT_EQ(repeated.out, separate.out);
-  EXPECT_EQ(repeated.err, separate.err);
+
+  const ProcessResult negative = RunSearchProgram({"--year", "-2", "--row", "4"});
+  ASSERT_TRUE(negative.exited);
+  EXPECT_EQ(negative.exitCode, 0);
+  EXPECT_TRUE(negative.out.starts_with("4 ? 3 ? 2 ? 1 = -2 Поехали! \n")) << negative.out;
 }
 
 TEST(CliOptions, DefaultsAreRowNineAndYear2020) {
