@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #ifdef _WIN32
 #include <io.h>
@@ -136,7 +137,8 @@ std::string ProgressText(std::int64_t evaluated, std::int64_t total, int columns
   return {};
 }
 
-ProgressLine::ProgressLine(std::FILE* terminal, std::chrono::steady_clock::duration redrawInterval)
+ProgressLine::ProgressLine(std::FILE* terminal, std::chrono::steady_clock::duration redrawInterval,
+                           Clock clock)
     : terminal_(terminal),
 #ifdef _WIN32
       fd_(_fileno(terminal)),
@@ -144,7 +146,8 @@ ProgressLine::ProgressLine(std::FILE* terminal, std::chrono::steady_clock::durat
       fd_(fileno(terminal)),
 #endif
       redrawInterval_(redrawInterval),
-      dumb_(IsDumbTerminal()) {
+      dumb_(IsDumbTerminal()),
+      clock_(std::move(clock)) {
   shownDumb.store(dumb_);
   sizeChanged.store(false);
   ending.store(false);
@@ -173,9 +176,7 @@ int ProgressLine::Columns() const {
 }
 
 void ProgressLine::Update(std::int64_t evaluated, std::int64_t total) {
-  const auto now = std::chrono::steady_clock::now();
-  if (!sizeChanged.exchange(false) && drawn_ && now - lastDraw_ < redrawInterval_) return;
-  lastDraw_ = now;
+  if (!sizeChanged.exchange(false) && changed_ && clock_() - lastChange_ < redrawInterval_) return;
   Draw(evaluated, total);
 }
 
@@ -204,7 +205,8 @@ void ProgressLine::Draw(std::int64_t evaluated, std::int64_t total) {
   }
   drawing.store(false);
   drawingHere = false;
-  drawn_ = true;
+  changed_ = true;
+  lastChange_ = clock_();
 }
 
 void ProgressLine::Erase() {
@@ -214,6 +216,8 @@ void ProgressLine::Erase() {
   std::fwrite(erase.data(), 1, erase.size(), terminal_);
   std::fflush(terminal_);
   width_ = 0;
+  changed_ = true;
+  lastChange_ = clock_();
 }
 
 void EraseProgressLineFromSignal() {

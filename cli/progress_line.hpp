@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace morvane {
@@ -15,13 +16,20 @@ namespace morvane {
 std::string ProgressText(std::int64_t evaluated, std::int64_t total, int columns);
 
 // The progress line on a terminal, drawn over itself in the terminal's width
-// of the moment. One at a time in a process: signal handlers reach it.
+// of the moment, always from the first column. One at a time in a process:
+// signal handlers reach it.
 class ProgressLine {
  public:
-  // Redraws come at most every redrawInterval, and at once after the
-  // terminal's size has changed.
-  explicit ProgressLine(std::FILE* terminal, std::chrono::steady_clock::duration redrawInterval =
-                                                 std::chrono::milliseconds(100));
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  // Update redraws the line only once redrawInterval has passed since it was
+  // last drawn or erased (so that lines another program writes after an
+  // erase land on a clear row), and at once after the terminal's size has
+  // changed. clock tells the time.
+  explicit ProgressLine(
+      std::FILE* terminal,
+      std::chrono::steady_clock::duration redrawInterval = std::chrono::milliseconds(250),
+      Clock clock = [] { return std::chrono::steady_clock::now(); });
   ~ProgressLine();
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
@@ -43,8 +51,9 @@ class ProgressLine {
   // A dumb terminal knows no erase sequence: blanks go over the line.
   const bool dumb_;
   int width_ = 0;  // characters of the line on screen
-  bool drawn_ = false;
-  std::chrono::steady_clock::time_point lastDraw_{};
+  const Clock clock_;
+  bool changed_ = false;  // drawn or erased since it was made
+  std::chrono::steady_clock::time_point lastChange_{};
 };
 
 // Takes the progress line off the screen for good, from a signal handler

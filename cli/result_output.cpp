@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace morvane {
 namespace {
@@ -38,8 +39,10 @@ unsigned ReadingThreads(const CommandLine& commandLine) {
 
 }  // namespace
 
-ResultOutput::ResultOutput(const CommandLine& commandLine, std::FILE* out)
+ResultOutput::ResultOutput(const CommandLine& commandLine, std::FILE* out,
+                           std::function<void()> beforeWrite)
     : out_(out),
+      beforeWrite_(std::move(beforeWrite)),
       choice_{commandLine.format, commandLine.essentialBrackets, commandLine.tally},
       reader_(commandLine.rowItem),
       handedOn_(std::chrono::steady_clock::now()) {
@@ -165,6 +168,8 @@ std::string ResultOutput::CounterLines() const {
 }
 
 void ResultOutput::Write(std::string_view text) {
+  if (text.empty()) return;
+  if (beforeWrite_) beforeWrite_();
   if (std::fwrite(text.data(), 1, text.size(), out_) != text.size()) NoteWriteError();
 }
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,8 +34,9 @@ namespace morvane {
 // order.
 class ResultOutput {
  public:
-  // Writes to out.
-  ResultOutput(const CommandLine& commandLine, std::FILE* out);
+  // Writes to out; beforeWrite, when given, is called before each write.
+  ResultOutput(const CommandLine& commandLine, std::FILE* out,
+               std::function<void()> beforeWrite = {});
 
   // One line of the result list, in the run's order. Throws
   // std::runtime_error for a hit line that holds no arrangement (maybe only
@@ -72,6 +74,7 @@ class ResultOutput {
   void NoteWriteError();
 
   std::FILE* const out_;
+  const std::function<void()> beforeWrite_;
   const ViewChoice choice_;
   const ArrangementReader reader_;
   std::optional<ValueTally> tally_;

@@ -7,6 +7,7 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -16,6 +17,23 @@ namespace {
 
 void WriteText(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether what is written to the stream may reach a screen: a terminal, or
+// a pipe or socket whose reader may show it there. A file or a device such
+// as /dev/null shows nothing.
+bool MayReachAScreen(std::FILE* stream) {
+#ifdef _WIN32
+  return true;
+#else
+  struct stat status {};
+  if (fstat(fileno(stream), &status) != 0) return true;
+  return !S_ISREG(status.st_mode) && (!S_ISCHR(status.st_mode) || IsTerminal(stream));
+#endif
 }
 
 }  // namespace
@@ -32,8 +50,13 @@ TerminalWindow::TerminalWindow(const CommandLine& commandLine,
                                const std::atomic<bool>& stopRequested, bool showProgress)
     : commandLine_(commandLine),
       stopRequested_(stopRequested),
-      outputOnTerminal_(IsTerminal(stdout)),
-      output_(commandLine, stdout) {
+      resultsMayShow_(MayReachAScreen(stdout)),
+      // A reader that shows the results on the terminal of the bar writes
+      // them where the cursor is: the bar goes first, and comes back only
+      // after a while (ProgressLine's interval).
+      output_(commandLine, stdout, [this] {
+        if (resultsMayShow_ && progress_) progress_->Erase();
+      }) {
   // The run calls ReportProgress once per pass, up to 262144 times; the line
   // is redrawn far less often.
   if (showProgress) progress_.emplace(stderr);
@@ -60,13 +83,11 @@ void TerminalWindow::SetCounter(Counter counter, std::int64_t value) {
 }
 
 void TerminalWindow::AppendLine(const std::string& line) {
-  if (outputOnTerminal_ && progress_) progress_->Erase();
   output_.Take(line);
   unflushedLines_ = true;
 }
 
 void TerminalWindow::AppendHits(const HitLines& hits, HitCounts& counts) {
-  if (outputOnTerminal_ && progress_) progress_->Erase();
   output_.TakeHits(hits.Text());
   unflushedLines_ = true;
   // The window has no counter for them; a terminal's reader wants one.

@@ -52,8 +52,9 @@ class TerminalWindow : public SearchWindow {
  private:
   const CommandLine& commandLine_;
   const std::atomic<bool>& stopRequested_;
-  // Result lines share the terminal with the bar only when both streams go there.
-  const bool outputOnTerminal_;
+  // Result lines may share the screen with the bar: standard output is a
+  // terminal, or a pipe whose reader may show them.
+  const bool resultsMayShow_;
   ResultOutput output_;
 
   std::array<std::int64_t, kCounterCount> counters_{};

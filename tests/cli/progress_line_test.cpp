@@ -176,6 +176,34 @@ TEST(ProgressLineTest, RedrawsAtOnceAfterTheSizeChanged) {
   EXPECT_EQ(t.pty.Received(), "\r100%\033[J\r");
 }
 
+// Lines another program writes to the terminal after an erase land on a
+// clear row: the line does not come back until a while later.
+TEST(ProgressLineTest, RedrawsAtMostEveryIntervalSinceItWasDrawnOrErased) {
+  const TermValue term("xterm");
+  PseudoTerminal pty(40);
+  std::chrono::steady_clock::time_point now{};
+  ProgressLine line(pty.Terminal(), std::chrono::milliseconds(250), [&now] { return now; });
+  const std::string drawn = "\r[##############................]  46%\033[J\r";
+  line.Update(kEvaluated, kTotal);
+  EXPECT_EQ(pty.Received(), drawn) << "the first update draws at once";
+  now += std::chrono::milliseconds(249);
+  line.Update(kEvaluated, kTotal);
+  EXPECT_EQ(pty.Received(), "");
+  now += std::chrono::milliseconds(1);
+  line.Update(kEvaluated, kTotal);
+  EXPECT_EQ(pty.Received(), drawn);
+
+  now += std::chrono::seconds(5);
+  line.Erase();
+  EXPECT_EQ(pty.Received(), "\r\033[J") << "an erase comes at once";
+  now += std::chrono::milliseconds(249);
+  line.Update(kEvaluated, kTotal);
+  EXPECT_EQ(pty.Received(), "");
+  now += std::chrono::milliseconds(1);
+  line.Update(kEvaluated, kTotal);
+  EXPECT_EQ(pty.Received(), drawn);
+}
+
 TEST(ProgressLineTest, ASignalHandlerBeforeAnyLineWritesNothing) {
   LineOnTerminal t("xterm", 40);
   EraseProgressLineFromSignal();

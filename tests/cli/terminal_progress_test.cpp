@@ -3,7 +3,9 @@
 // and its results on a pipe: the progress line fits, and is gone however
 // the run ends.
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <pty.h>
 #include <string>
@@ -129,6 +132,35 @@ class TerminalRun {
     return true;
   }
 
+  // Waits until one of the program's threads waits in a write to its
+  // standard output: the pipe is full, and the program can draw nothing
+  // more until the test reads. False if it does not come to that.
+  bool WaitUntilWritingToAFullPipe() {
+    const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+    for (int tries = 0; tries < 600000; ++tries) {
+      ReadSome(false, 0);
+      if (DIR* const dir = opendir(tasks.c_str())) {
+        bool writing = false;
+        while (const dirent* entry = readdir(dir)) {
+          // The number of the call and its first argument: write(1, ...).
+          std::ifstream call(tasks + "/" + entry->d_name + "/syscall");
+          std::string number, fd;
+          writing = writing || (call >> number >> fd && number == "1" && fd == "0x1");
+        }
+        closedir(dir);
+        if (writing) return true;
+      }
+      sched_yield();
+    }
+    return false;
+  }
+
+  // Reads whatever the terminal holds already.
+  void ReadTerminalNow() {
+    while (ReadSome(false, 0)) {
+    }
+  }
+
   void CloseResults() {
     close(out_);
     out_ = -1;
@@ -169,11 +201,12 @@ class TerminalRun {
     return screen;
   }
 
-  // Waits for either stream; false once the terminal's side has closed.
-  bool ReadSome(bool readResults) {
+  // Waits for either stream; false once the terminal's side has closed, or
+  // when nothing comes in timeoutMs.
+  bool ReadSome(bool readResults, int timeoutMs = 60000) {
     pollfd fds[2] = {{master_, POLLIN, 0}, {readResults ? out_ : -1, POLLIN, 0}};
     // A guard against a hang only: each run here ends or draws at once.
-    if (poll(fds, 2, 60000) <= 0) return false;
+    if (poll(fds, 2, timeoutMs) <= 0) return false;
     char buffer[65536];
     if (fds[1].revents != 0 && read(out_, buffer, sizeof buffer) <= 0) {
       close(out_);
@@ -217,6 +250,39 @@ TEST(TerminalProgressTest, AReaderThatGoesAwayEndsTheRunAsAClosedPipeDoes) {
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status) << ": " << run.Received();
   EXPECT_EQ(WTERMSIG(status), SIGPIPE);
   EXPECT_EQ(run.ScreenText(), std::vector<std::string>{}) << run.Received();
+}
+
+// A reader that shows the results on the same terminal (as "| head" does)
+// writes them where the cursor stands: the line is off the screen whenever
+// results go out, so that none lands in it.
+TEST(TerminalProgressTest, TheLineIsOffTheScreenWhileResultsGoOut) {
+  TerminalRun run(kLongOutput, 60);
+  ASSERT_TRUE(run.WaitForProgressLine(false));
+  ASSERT_TRUE(run.WaitUntilWritingToAFullPipe());
+  run.ReadTerminalNow();
+  int draws = 0;
+  run.LongestProgressLine(draws);
+  EXPECT_GE(draws, 1);
+  EXPECT_EQ(run.ScreenText(), std::vector<std::string>{}) << run.Received();
+  const int status = run.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(TerminalProgressTest, CtrlCLeavesTheCountersAlone) {
+  TerminalRun run(kLongOutput, 60);
+  ASSERT_TRUE(run.WaitForProgressLine(false));
+  run.Signal(SIGINT);
+  const int status = run.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  const std::vector<std::string> screen = run.ScreenText();
+  ASSERT_EQ(screen.size(), kRow7OnePairCounters.size()) << run.Received();
+  for (std::size_t row = 0; row < screen.size(); ++row) {
+    const std::string name =
+        kRow7OnePairCounters[row].substr(0, kRow7OnePairCounters[row].find(':'));
+    EXPECT_TRUE(screen[row].starts_with(name + ": ")) << screen[row];
+  }
 }
 
 TEST(TerminalProgressTest, ATerminationSignalTakesTheLineOffFirst) {
