@@ -113,19 +113,24 @@ TEST_P(SplitEngineMatchesCompiledPass, OnEveryCandidateOfTheRow) {
   const bool fewWholeNumbers = GetParam().window.tolerance < 64;
   // Every width of the middle, so that each family meets every shape it
   // takes on these short rows; with ranges of every sign code at once and of
-  // fewer.
+  // fewer; and with every window taken as a wide one.
+  struct Ranges {
+    int fixedSigns;
+    bool wide;
+  };
   for (int middleWidth = 0; middleWidth <= run.signSlotCount; ++middleWidth) {
-    for (const int fixedSigns : {0, 2}) {
+    for (const Ranges ranges : {Ranges{0, false}, Ranges{2, false}, Ranges{2, true}}) {
       SCOPED_TRACE("middle width " + std::to_string(middleWidth) + ", fixed signs " +
-                   std::to_string(fixedSigns));
+                   std::to_string(ranges.fixedSigns) + (ranges.wide ? ", wide" : ""));
       SplitOptions options;
-      options.fixedSigns = fixedSigns;
+      options.fixedSigns = ranges.fixedSigns;
       options.middleWidth = middleWidth;
       options.mostHitsPerRange = SIZE_MAX;  // the engine's own way, however many hits
+      if (ranges.wide) options.mostProductTargets = 0;
       const auto byFamily = ExpectCompiledPasses(run, options, expected);
       if (HasFatalFailure()) return;
       // With a middle and few whole numbers, a family takes every shape.
-      if (middleWidth > 0 && fewWholeNumbers) {
+      if (middleWidth > 0 && fewWholeNumbers && !ranges.wide) {
         EXPECT_EQ(byFamily[static_cast<int>(Family::Rest)], 0u);
       }
     }
@@ -133,7 +138,7 @@ TEST_P(SplitEngineMatchesCompiledPass, OnEveryCandidateOfTheRow) {
 }
 
 // A narrow window reaches every family on the row 7..1; a wide one leaves
-// all but the additive to the compiled pass.
+// the groups to the compiled pass.
 TEST(SplitEngine, EveryFamilyFindsHitsOfANarrowWindow) {
   struct Case {
     const char* name;
@@ -146,7 +151,8 @@ TEST(SplitEngine, EveryFamilyFindsHitsOfANarrowWindow) {
     const auto byFamily = ExpectCompiledPasses(run, {}, CompiledPasses(run));
     const auto hits = [&](Family family) { return byFamily[static_cast<int>(family)]; };
     EXPECT_GT(hits(Family::Additive), 0u);
-    for (const Family family : {Family::MiddleProduct, Family::MiddleGroup, Family::GroupProduct}) {
+    EXPECT_GT(hits(Family::MiddleProduct), 0u);
+    for (const Family family : {Family::MiddleGroup, Family::GroupProduct}) {
       EXPECT_EQ(hits(family) > 0, c.byValue) << "family " << static_cast<int>(family);
     }
     EXPECT_EQ(hits(Family::Rest) > 0, !c.byValue);

@@ -4,7 +4,10 @@
 #include "search/parallel/side_by_side.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <tuple>
+#include <utility>
 
 namespace morvane {
 namespace {
@@ -27,8 +30,8 @@ bool SumsTo(const Fraction& c, const Fraction& x, const Fraction& y, std::int64_
 
 }  // namespace
 
-MiddleProductFamily::MiddleProductFamily(const RowShape& row, int fixedSigns)
-    : row_(row), fixedSigns_(fixedSigns) {
+MiddleProductFamily::MiddleProductFamily(const RowShape& row, int fixedSigns, bool wideWindow)
+    : row_(row), fixedSigns_(fixedSigns), wideWindow_(wideWindow) {
   if (row.middleWidth() == 0) return;
   const int numbers = row.numbers();
   lowest_ = row.LowestMiddleGap();
@@ -73,6 +76,7 @@ MiddleProductFamily::MiddleProductFamily(const RowShape& row, int fixedSigns)
       WalkSegment(row, factor,
                   [&store](const Part& part) { store.Add(part.pairs, part.factor, part.order); });
       store.Seal();
+      if (wideWindow_) store.SortByValue();
     }
   });
 }
@@ -108,6 +112,10 @@ void MiddleProductFamily::Collect(std::uint32_t range, HitCollector& hits) const
       for (int j = highest_ + 1; j < numbers; ++j) {
         const ValueStore& factors = factors_[r][j];
         const Classes& classes = ends[j];
+        if (wideWindow_) {
+          for (const Unreduced& x : heads) JoinWide(classes, x, factors, hits);
+          continue;
+        }
         // One side is walked, the other looked up: the heads are the range's
         // own, the factors every range's. With few factors, the heads they
         // need are worked out and each head is looked up once.
@@ -183,10 +191,12 @@ std::vector<MiddleProductFamily::Classes> MiddleProductFamily::EndClasses(const 
           m.value.den != members[k - 1].value.den) {
         const auto at = static_cast<std::uint32_t>(out.orders.size());
         out.classes.push_back({m.value, m.pairs, at, at});
-        const SplitValue split = Split(m.value);
-        for (std::int64_t n = window.low;; ++n) {
-          out.rests.push_back(WholeMinus(n, split));
-          if (n == window.high) break;
+        if (!wideWindow_) {  // a wide window looks no whole number up
+          const SplitValue split = Split(m.value);
+          for (std::int64_t n = window.low;; ++n) {
+            out.rests.push_back(WholeMinus(n, split));
+            if (n == window.high) break;
+          }
         }
       }
       out.orders.push_back(m.order);
@@ -276,6 +286,55 @@ void MiddleProductFamily::Join(const Classes& classes, const Fraction& value, st
         }
       }
       if (n == window.high) break;
+    }
+  }
+}
+
+void MiddleProductFamily::JoinWide(const Classes& classes, const Unreduced& x,
+                                   const ValueStore& factors, HitCollector& hits) const {
+  const HitKeyLayout& layout = row_.layout();
+  const ValueRange& window = row_.window();
+  const double xd = ToDouble(x.value);
+  const double low = static_cast<double>(window.low);
+  const double high = static_cast<double>(window.high);
+  for (const Class& c : classes.classes) {
+    const int pairsBefore = c.pairs + x.pairs;
+    if (pairsBefore > 3) continue;
+    const double cd = ToDouble(c.value);
+    // Each double here is within a relative 2^-50 of its exact value or so:
+    // bounds widened by 2^-40 of the magnitudes keep every Y that may reach
+    // the window, and a sum that is not near a whole number is no hit.
+    std::optional<std::pair<double, double>> between;  // the Ys' doubles, none: every Y
+    if (x.value.num != 0) {
+      double from = (low - cd) / xd;
+      double to = (high - cd) / xd;
+      if (from > to) std::swap(from, to);
+      const double slack =
+          0x1p-40 * ((std::fabs(low) + std::fabs(high) + 2 * std::fabs(cd)) / std::fabs(xd) +
+                     std::fabs(from) + std::fabs(to));
+      between = {from - slack, to + slack};
+    } else if (c.value.den != 1 || !window.Contains(static_cast<std::int64_t>(c.value.num))) {
+      continue;  // the term is 0: the class alone must be a whole number of the window
+    }
+    const auto found = [&](int total, const ValueStore::Entry& y) {
+      const double product = xd * ToDouble(y.value);
+      const double sum = cd + product;
+      const double error = 0x1p-40 * (std::fabs(cd) + std::fabs(product)) + 0x1p-60;
+      if (std::fabs(sum - std::nearbyint(sum)) > error) return;
+      const Fraction exact = morvane::Reduced(Plus(c.value, Times(x.value, y.value)));
+      if (exact.den != 1 || exact.num < window.low || exact.num > window.high) return;
+      const auto n = static_cast<std::int64_t>(exact.num);
+      const std::uint64_t both = x.order | y.order | layout.Section(total);
+      for (std::uint32_t k = c.begin; k < c.end; ++k) hits.Add({both | classes.orders[k], n});
+    };
+    for (int total = pairsBefore; total <= 3; ++total) {
+      if (!row_.Section(total)) continue;
+      const auto atTotal = [&](const ValueStore::Entry& y) { found(total, y); };
+      if (between) {
+        factors.FindBetween(total - pairsBefore, between->first, between->second, atTotal);
+      } else {
+        factors.ForAll(total - pairsBefore, atTotal);
+      }
     }
   }
 }

@@ -19,11 +19,13 @@ namespace morvane {
 // lie outside the middle and take few values: a range groups them into
 // classes of equal A + B, and for each class, each whole number n of the
 // window and each X, looks up Y = (n - A - B) / X by exact value among the
-// Ys, which every range shares.
+// Ys, which every range shares. A wide window, of too many whole numbers
+// to look each up, instead has the Ys sorted by value: for each class and X
+// the Ys that bring the term into the window are one stretch of them.
 class MiddleProductFamily {
  public:
   // fixedSigns must not pass the lowest middle gap.
-  MiddleProductFamily(const RowShape& row, int fixedSigns);
+  MiddleProductFamily(const RowShape& row, int fixedSigns, bool wideWindow);
 
   void Collect(std::uint32_t range, HitCollector& hits) const;
 
@@ -64,9 +66,14 @@ class MiddleProductFamily {
             const ValueStore& other, HitCollector& hits) const;
   void JoinByTargets(const Classes& classes, const ValueStore& factors,
                      const std::vector<Unreduced>& heads, HitCollector& hits) const;
+  // The factors, sorted by value, that bring a head into the window with
+  // each class.
+  void JoinWide(const Classes& classes, const Unreduced& x, const ValueStore& factors,
+                HitCollector& hits) const;
 
   const RowShape& row_;
   int fixedSigns_;
+  bool wideWindow_;
   int lowest_ = 0;   // the lowest middle gap: a term across the middle starts at or before it
   int highest_ = 0;  // the highest: the term ends after it
   // The right ends B, by the term's last number j (from highest_ + 1).

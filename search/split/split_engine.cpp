@@ -37,9 +37,9 @@ constexpr std::uint32_t kHitSamples = 64;
 constexpr double kMostHitsPerCandidate = 1.0 / 128;
 
 // Looking up the factor that completes a product costs a look-up for each
-// whole number of the window: past this many, the compiled pass takes those
-// arrangements. At 64 the look-ups still cost rows 8..1 to 10..1 less than
-// the compiled pass does (bench/split_engine --product-targets).
+// whole number of the window: past this many, the middle products join by
+// sorted values and the compiled pass takes the groups. At 64 the look-ups still cost rows 8..1
+// to 10..1 less than the compiled pass does (bench/split_engine --product-targets).
 constexpr std::int64_t kMostProductTargets = 64;
 
 // The leading signs a range fixes; never past the lowest middle gap, where
@@ -97,14 +97,16 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
   productsByValue_ = !window.empty() && static_cast<std::uint64_t>(window.high) -
                                                 static_cast<std::uint64_t>(window.low) <
                                             static_cast<std::uint64_t>(mostTargets);
+  // A wide window's middle products join by sorted values instead.
   if (productsByValue_) {
     AllSideBySide([this] { additive_.emplace(row_, fixedSigns_); },
-                  [this] { middleProduct_.emplace(row_, fixedSigns_); },
+                  [this] { middleProduct_.emplace(row_, fixedSigns_, false); },
                   [this] { groupEnds_.emplace(row_); },
                   [this] { middleGroup_.emplace(row_, fixedSigns_); },
                   [this] { groupProduct_.emplace(row_, fixedSigns_); });
   } else {
-    additive_.emplace(row_, fixedSigns_);
+    AllSideBySide([this] { additive_.emplace(row_, fixedSigns_); },
+                  [this] { middleProduct_.emplace(row_, fixedSigns_, true); });
   }
   rangeCount_ = std::uint32_t{1} << (2 * fixedSigns_);
   codesPerRange_ = run.signCodeCount / rangeCount_;
@@ -133,7 +135,8 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
 }
 
 bool SplitEngine::ToCompiledPass(const Shape& shape) const {
-  return shape.family == Family::Rest || (shape.family != Family::Additive && !productsByValue_);
+  const bool group = shape.family == Family::MiddleGroup || shape.family == Family::GroupProduct;
+  return shape.family == Family::Rest || (group && !productsByValue_);
 }
 
 void SplitEngine::CollectRest(std::uint32_t signCode, std::vector<CompiledHit>& found,
@@ -157,10 +160,10 @@ void SplitEngine::Collect(std::uint32_t range, HitCollector& hits,
   };
   additive_->Collect(range, hits);
   counted(Family::Additive, 0);
+  std::size_t before = hits.keys().size();
+  middleProduct_->Collect(range, hits);
+  counted(Family::MiddleProduct, before);
   if (productsByValue_) {
-    std::size_t before = hits.keys().size();
-    middleProduct_->Collect(range, hits);
-    counted(Family::MiddleProduct, before);
     const GroupEndsOfRange groupEnds = groupEnds_->OfRange(RangeSigns(fixedSigns_, range));
     before = hits.keys().size();
     middleGroup_->Collect(range, groupEnds, hits);
@@ -169,7 +172,7 @@ void SplitEngine::Collect(std::uint32_t range, HitCollector& hits,
     groupProduct_->Collect(range, groupEnds, hits);
     counted(Family::GroupProduct, before);
   }
-  const std::size_t before = hits.keys().size();
+  before = hits.keys().size();
   std::vector<CompiledHit> found;
   const std::uint32_t first = range * codesPerRange_;
   for (std::uint32_t signCode = first; signCode < first + codesPerRange_; ++signCode) {

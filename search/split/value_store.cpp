@@ -57,4 +57,14 @@ void ValueStore::Seal() {
   std::vector<Pending>().swap(pending_);  // its memory too: "= {}" would keep it
 }
 
+void ValueStore::SortByValue() {
+  byValue_.resize(entries_.size());
+  for (std::uint32_t i = 0; i < entries_.size(); ++i)
+    byValue_[i] = {ToDouble(entries_[i].value), i};
+  for (int pairs = 0; pairs <= 3; ++pairs) {
+    std::sort(byValue_.begin() + groups_[pairs], byValue_.begin() + groups_[pairs + 1],
+              [](const ByValue& a, const ByValue& b) { return a.approx < b.approx; });
+  }
+}
+
 }  // namespace morvane

@@ -3,6 +3,7 @@
 
 #include "search/split/exact_fraction.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -28,7 +29,21 @@ class ValueStore {
   // value stays 0 and `order` is the caller's.
   void AddApprox(int pairs, double approx, std::uint64_t order);
   void Seal();
+  // After Seal: orders each group's parts by value too, for FindBetween.
+  void SortByValue();
   std::size_t size() const { return entries_.size(); }
+
+  // Calls found(entry) for every part of the group whose value's double
+  // lies in low..high (after SortByValue): the caller widens the bounds by
+  // the doubles' errors and checks each part exactly.
+  template <class Found>
+  void FindBetween(int pairs, double low, double high, Found&& found) const {
+    const auto begin = byValue_.begin() + groups_[pairs];
+    const auto end = byValue_.begin() + groups_[pairs + 1];
+    auto at = std::lower_bound(
+        begin, end, low, [](const ByValue& entry, double bound) { return entry.approx < bound; });
+    for (; at != end && at->approx <= high; ++at) found(entries_[at->index]);
+  }
 
   // Calls found(entry) for every part of the group whose value may be
   // `approx`: the caller checks it exactly.
@@ -100,8 +115,14 @@ class ValueStore {
     std::uint32_t end = 0;  // 0: an empty slot
   };
 
+  struct ByValue {
+    double approx;
+    std::uint32_t index;  // of the entry
+  };
+
   std::vector<Pending> pending_;
   std::vector<Entry> entries_;
+  std::vector<ByValue> byValue_;           // by group, each ascending
   std::array<std::uint32_t, 5> groups_{};  // entries of pairs p: groups_[p]..groups_[p + 1]
   std::vector<Bucket> slots_;
   std::size_t slotMask_ = 0;
