@@ -17,9 +17,9 @@ namespace morvane {
 // the parser are the slower references.
 //
 // The split engine's ranges under way hold at most mostHitsInFlight hits
-// together (32 MiB of keys by default); a range that would hold more is
+// together (128 MiB of keys by default); a range that would hold more is
 // worked out pass by pass by the compiled pass instead.
-inline constexpr std::uint64_t kMostHitsInFlight = 2'000'000;
+inline constexpr std::uint64_t kMostHitsInFlight = 8'000'000;
 void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator = Evaluator::Split,
                std::uint64_t mostHitsInFlight = kMostHitsInFlight);
 
