@@ -4,7 +4,8 @@
 // window's, any middle width and number of fixed signs, any limits of hits
 // and of whole numbers looked up.
 // Every pass of the range must have the compiled pass's lines, in order, and
-// counters, unless the range has more hits than its limit and says so.
+// counters, or its counts for a run that wants counts, unless the range has
+// more hits than its limit and says so.
 
 #include "search/compiled/compiled_pass.hpp"
 #include "search/run_settings.hpp"
@@ -66,6 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     split.mostHitsPerRange = input.ConsumeIntegralInRange<std::size_t>(0, 1000);
     split.mostProductTargets = input.ConsumeIntegralInRange<std::int64_t>(0, 64);
   }
+  run.countsOnly = input.ConsumeBool();
+  run.essentialBracketsOnly = run.countsOnly && input.ConsumeBool();
   const SplitEngine engine(run, split);
   const std::uint32_t range = input.ConsumeIntegralInRange(0u, engine.RangeCount() - 1);
   const RangeOutcome outcome = engine.Range(range);
@@ -76,10 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t signCode = range * engine.SignCodesPerRange() + i;
     const PassOutcome expected = CompiledPass(run, signCode);
     hits += expected.hits.size();
+    for (const std::int64_t counted : expected.counts.hits())
+      hits += static_cast<std::size_t>(counted);
     if (outcome.tooManyHits) continue;
     if (i >= passes.size()) Fail("passes missing", signCode);
     const PassOutcome& pass = passes[i];
     if (pass.hits != expected.hits) Fail("other lines", signCode);
+    if (pass.counts != expected.counts) Fail("other counts", signCode);
     if (pass.candidates != expected.candidates || pass.placements != expected.placements) {
       Fail("other counters", signCode);
     }

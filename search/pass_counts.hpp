@@ -24,6 +24,8 @@ class PassCounts {
     std::int64_t value;
     std::uint32_t count;
     std::uint8_t kind;
+
+    friend bool operator==(const Entry&, const Entry&) = default;
   };
 
   // A hit, counted by its value.
@@ -49,6 +51,8 @@ class PassCounts {
   // The hits left out, by their number of pairs.
   const std::array<std::int64_t, 4>& leftOut() const { return leftOut_; }
   bool empty() const { return entries_.empty() && leftOut_ == std::array<std::int64_t, 4>{}; }
+
+  friend bool operator==(const PassCounts&, const PassCounts&) = default;
 
   // Nothing counted; the storage stays for the next pass.
   void clear() {
