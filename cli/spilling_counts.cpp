@@ -26,6 +26,8 @@ constexpr std::size_t kReadBatch = 4096;
 // Runs open at once; more are merged into one, so that reading them all
 // needs only a few buffers.
 constexpr std::size_t kMostRuns = 16;
+// Batches sorted at once, each on a thread of its own.
+constexpr unsigned kBatchesSorted = 3;
 // Radix sort: digits of 11 bits keep the counts of a digit in the L1 cache.
 constexpr unsigned kDigitBits = 11;
 constexpr std::size_t kDigitValues = std::size_t{1} << kDigitBits;
@@ -87,76 +89,105 @@ std::FILE* TemporaryFile() {
 }  // namespace
 
 SpillingCounts::SpillingCounts(std::size_t memoryBound)
-    // A quarter for entries as they come, a quarter to sort them, half for
-    // the sorted ones kept.
-    : pendingLimit_(std::max<std::size_t>(1, memoryBound / kEntryBytes / 4)),
-      keptLimit_(std::max<std::size_t>(1, memoryBound / kEntryBytes / 2)) {
+    // In entries: P gathered, P and P of scratch for each batch being
+    // sorted, 4 P kept.
+    : pendingLimit_(
+          std::max<std::size_t>(1, memoryBound / kEntryBytes / (1 + 2 * kBatchesSorted + 4))),
+      keptLimit_(4 * pendingLimit_),
+      sorters_(kBatchesSorted, kBatchesSorted, [](Batch& batch) {
+        SortAndSum(batch.entries, batch.scratch);
+        return true;
+      }) {
   static_assert(sizeof(Entry) == kEntryBytes);
   pending_.reserve(pendingLimit_);
 }
 
 SpillingCounts::~SpillingCounts() = default;
 
-void SpillingCounts::Compact() {
-  if (pending_.empty()) return;
-  SortPending();
-  if (kept_.size() + pending_.size() <= keptLimit_) {
-    MergePendingIntoKept();
-  } else {
-    WriteRun(runs_.size() + 1 >= kMostRuns);
-  }
+void SpillingCounts::HandOnPending() {
+  Batch batch{std::move(pending_), {}};
   pending_.clear();
+  if (!spareBatches_.empty()) {
+    pending_.swap(spareBatches_.back().entries);
+    batch.scratch.swap(spareBatches_.back().scratch);
+    spareBatches_.pop_back();
+  }
+  pending_.reserve(pendingLimit_);
+  sorters_.Give(std::move(batch), [this](bool&, Batch& sorted) { TakeBatch(sorted); });
 }
 
-void SpillingCounts::SortPending() {
-  // Least significant digit first, each pass stable: the kind, then the
-  // key's digits up to its highest bit in use. A digit that all entries
-  // share takes no pass.
+void SpillingCounts::TakeBatch(Batch& sorted) {
+  TakeSorted(sorted.entries);
+  sorted.entries.clear();
+  spareBatches_.push_back(std::move(sorted));
+}
+
+void SpillingCounts::TakeSorted(const std::vector<Entry>& sorted) {
+  if (kept_.size() + sorted.size() <= keptLimit_)
+    MergeIntoKept(sorted);
+  else
+    WriteRun(runs_.size() + 1 >= kMostRuns, sorted);
+}
+
+void SpillingCounts::SortAndSum(std::vector<Entry>& entries, std::vector<Entry>& scratch) {
+  if (entries.empty()) return;
+  // Least significant digit first, each pass stable. The kind sits below
+  // the key in one sort key while the keys in use leave room for it, and
+  // is a digit of its own otherwise. Digits go up to the highest bit in use;
+  // one read counts them all, and a digit that every entry shares takes no
+  // pass.
   std::uint64_t keyBits = 0;
-  for (const Entry& entry : pending_) keyBits |= entry.key;
-  const unsigned keyDigits = (std::bit_width(keyBits) + kDigitBits - 1) / kDigitBits;
-  const auto digit = [](const Entry& entry, unsigned d) -> std::size_t {
+  for (const Entry& entry : entries) keyBits |= entry.key;
+  const auto width = static_cast<unsigned>(std::bit_width(keyBits));
+  const bool joined = width + kKindBits <= 64;
+  const unsigned digits = joined ? (width + kKindBits + kDigitBits - 1) / kDigitBits
+                                 : 1 + (width + kDigitBits - 1) / kDigitBits;
+  const auto digit = [joined](const Entry& entry, unsigned d) -> std::size_t {
+    if (joined)
+      return static_cast<std::size_t>(((entry.key << kKindBits) | entry.Kind()) >>
+                                      (d * kDigitBits)) &
+             (kDigitValues - 1);
     if (d == 0) return entry.Kind();
     return static_cast<std::size_t>(entry.key >> ((d - 1) * kDigitBits)) & (kDigitValues - 1);
   };
-  scratch_.resize(pending_.size());
-  std::array<std::size_t, kDigitValues> starts{};
-  for (unsigned d = 0; d <= keyDigits; ++d) {
-    starts.fill(0);
-    for (const Entry& entry : pending_) ++starts[digit(entry, d)];
-    if (std::find(starts.begin(), starts.end(), pending_.size()) != starts.end()) continue;
+  std::vector<std::array<std::size_t, kDigitValues>> starts(digits);
+  for (const Entry& entry : entries)
+    for (unsigned d = 0; d < digits; ++d) ++starts[d][digit(entry, d)];
+  scratch.resize(entries.size());
+  for (unsigned d = 0; d < digits; ++d) {
+    if (std::find(starts[d].begin(), starts[d].end(), entries.size()) != starts[d].end()) continue;
     std::size_t start = 0;
-    for (std::size_t& s : starts) start += std::exchange(s, start);
-    for (const Entry& entry : pending_) scratch_[starts[digit(entry, d)]++] = entry;
-    pending_.swap(scratch_);
+    for (std::size_t& s : starts[d]) start += std::exchange(s, start);
+    for (const Entry& entry : entries) scratch[starts[d][digit(entry, d)]++] = entry;
+    entries.swap(scratch);
   }
   // One entry per key and kind.
   std::size_t last = 0;
-  for (std::size_t i = 1; i < pending_.size(); ++i) {
-    if (pending_[i].SameAs(pending_[last]))
-      pending_[last].tag += pending_[i].tag & ~std::uint64_t{kKinds - 1};
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    if (entries[i].SameAs(entries[last]))
+      entries[last].tag += entries[i].tag & ~std::uint64_t{kKinds - 1};
     else
-      pending_[++last] = pending_[i];
+      entries[++last] = entries[i];
   }
-  pending_.resize(last + 1);
+  entries.resize(last + 1);
 }
 
-void SpillingCounts::MergePendingIntoKept() {
-  // From the back, in place: the kept entries' room grows by the pending ones.
+void SpillingCounts::MergeIntoKept(const std::vector<Entry>& sorted) {
+  // From the back, in place: the kept entries' room grows by the sorted ones.
   const std::size_t keptSize = kept_.size();
-  kept_.resize(keptSize + pending_.size());
+  kept_.resize(keptSize + sorted.size());
   std::size_t k = keptSize;
-  std::size_t p = pending_.size();
+  std::size_t p = sorted.size();
   std::size_t to = kept_.size();
   while (p > 0) {
-    if (k > 0 && pending_[p - 1].Before(kept_[k - 1])) {
+    if (k > 0 && sorted[p - 1].Before(kept_[k - 1])) {
       kept_[--to] = kept_[--k];
-    } else if (k > 0 && pending_[p - 1].SameAs(kept_[k - 1])) {
+    } else if (k > 0 && sorted[p - 1].SameAs(kept_[k - 1])) {
       Entry sum = kept_[--k];
-      sum.tag += pending_[--p].tag & ~std::uint64_t{kKinds - 1};
+      sum.tag += sorted[--p].tag & ~std::uint64_t{kKinds - 1};
       kept_[--to] = sum;
     } else {
-      kept_[--to] = pending_[--p];
+      kept_[--to] = sorted[--p];
     }
   }
   // Entries that were summed left room at the front.
@@ -167,7 +198,7 @@ void SpillingCounts::MergePendingIntoKept() {
   }
 }
 
-void SpillingCounts::WriteRun(bool withRuns) {
+void SpillingCounts::WriteRun(bool withRuns, const std::vector<Entry>& sorted) {
   File file(TemporaryFile());
   std::vector<Entry> batch;
   batch.reserve(kReadBatch);
@@ -176,7 +207,7 @@ void SpillingCounts::WriteRun(bool withRuns) {
       FileError("could not write it");
     batch.clear();
   };
-  MergeAll(withRuns, [&](const Entry& entry) {
+  MergeAll(withRuns, sorted, [&](const Entry& entry) {
     batch.push_back(entry);
     if (batch.size() == kReadBatch) flush();
   });
@@ -188,7 +219,8 @@ void SpillingCounts::WriteRun(bool withRuns) {
   ++runsWritten_;
 }
 
-void SpillingCounts::MergeAll(bool withRuns, const std::function<void(const Entry&)>& put) {
+void SpillingCounts::MergeAll(bool withRuns, const std::vector<Entry>& sorted,
+                              const std::function<void(const Entry&)>& put) {
   // Each source is sorted with one entry per key and kind; equal entries of
   // several sources are summed.
   std::vector<RunReader> readers;
@@ -203,7 +235,7 @@ void SpillingCounts::MergeAll(bool withRuns, const std::function<void(const Entr
   };
   std::vector<Source> sources;
   sources.push_back({kept_.data(), kept_.data() + kept_.size(), nullptr});
-  sources.push_back({pending_.data(), pending_.data() + pending_.size(), nullptr});
+  sources.push_back({sorted.data(), sorted.data() + sorted.size(), nullptr});
   for (RunReader& reader : readers)
     sources.push_back({reader.Done() ? nullptr : &reader.Current(), nullptr, &reader});
   const auto current = [&sources](std::size_t s) -> const Entry* {
@@ -247,17 +279,18 @@ void SpillingCounts::MergeAll(bool withRuns, const std::function<void(const Entr
 
 void SpillingCounts::Read(
     const std::function<void(std::uint64_t key, const std::int64_t* counts)>& take) {
-  if (!pending_.empty()) {
-    SortPending();
-    if (kept_.size() + pending_.size() <= keptLimit_) {
-      MergePendingIntoKept();
-      pending_.clear();
-    }
+  // Every batch handed on taken in, then what is gathered sorted here.
+  sorters_.Drain([this](bool&, Batch& sorted) { TakeBatch(sorted); });
+  std::vector<Entry> scratch;
+  SortAndSum(pending_, scratch);
+  if (kept_.size() + pending_.size() <= keptLimit_) {
+    MergeIntoKept(pending_);
+    pending_.clear();
   }
   std::array<std::int64_t, kKinds> counts{};
   bool any = false;
   std::uint64_t key = 0;
-  MergeAll(true, [&](const Entry& entry) {
+  MergeAll(true, pending_, [&](const Entry& entry) {
     if (any && entry.key != key) {
       take(key, counts.data());
       counts.fill(0);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "search/parallel/ordered_workers.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,7 +28,7 @@ class SpillingCounts {
 
   // kind below kKinds; count positive, and every sum of counts below 2^60.
   void Add(std::uint64_t key, unsigned kind, std::int64_t count) {
-    if (pending_.size() == pendingLimit_) Compact();
+    if (pending_.size() == pendingLimit_) HandOnPending();
     pending_.push_back({key, (static_cast<std::uint64_t>(count) << kKindBits) | kind});
   }
 
@@ -57,23 +59,38 @@ class SpillingCounts {
   using File = std::unique_ptr<std::FILE, FileCloser>;
   class RunReader;
 
-  // Sorts the pending entries in with the kept ones, or onto a new run
-  // with them when they would not fit.
-  void Compact();
-  void SortPending();
-  void MergePendingIntoKept();
-  // Merges the runs, the kept and the (sorted) pending entries, one entry
+  // Entries to sort, and the room to sort them in.
+  struct Batch {
+    std::vector<Entry> entries;
+    std::vector<Entry> scratch;
+  };
+  using Sorters = OrderedWorkers<Batch, bool>;
+
+  // Sorts the entries by key and kind, one entry per key and kind.
+  static void SortAndSum(std::vector<Entry>& entries, std::vector<Entry>& scratch);
+  // Hands the pending entries to a sorter, and takes in what they sorted.
+  void HandOnPending();
+  // Takes sorted entries in with the kept ones, or onto a new run with
+  // them when they would not fit.
+  void TakeSorted(const std::vector<Entry>& sorted);
+  void TakeBatch(Batch& sorted);
+  void MergeIntoKept(const std::vector<Entry>& sorted);
+  // Merges the runs (withRuns), the kept and the sorted entries, one entry
   // per key and kind, in order.
-  void MergeAll(bool withRuns, const std::function<void(const Entry&)>& put);
-  void WriteRun(bool withRuns);
+  void MergeAll(bool withRuns, const std::vector<Entry>& sorted,
+                const std::function<void(const Entry&)>& put);
+  void WriteRun(bool withRuns, const std::vector<Entry>& sorted);
 
   const std::size_t pendingLimit_;
   const std::size_t keptLimit_;
   std::vector<Entry> pending_;  // as they came
-  std::vector<Entry> scratch_;  // for sorting them
   std::vector<Entry> kept_;     // sorted, one entry per key and kind
   std::vector<File> runs_;      // each sorted, one entry per key and kind
   std::size_t runsWritten_ = 0;
+  // Sorting is most of the cost of a hit: it goes on beside the run's
+  // thread, which only gathers the entries and merges what comes sorted.
+  Sorters sorters_;
+  std::vector<Batch> spareBatches_;  // sorted and taken in: their room serves again
 };
 
 }  // namespace morvane
