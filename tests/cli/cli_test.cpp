@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -302,6 +303,43 @@ TEST(CliYear, ComingYearWithBracketsAndTheToleranceBelow) {
   }
   EXPECT_EQ(values, (std::set<std::int64_t>{2020, 2021, 2022, 2023, 2024, 2025, 2026, 2027}));
   EXPECT_EQ(atTheYear, exactHits);
+}
+
+// ---- which arrangements the boxes search ----
+
+// The tally's columns after the value: signs only, factorials only, then the pairs.
+std::vector<std::vector<std::int64_t>> TallyRows(const std::string& table) {
+  std::vector<std::vector<std::int64_t>> rows;
+  const std::vector<std::string> lines = Lines(table);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::vector<std::int64_t> row;
+    for (std::size_t from = lines[i].find('\t'); from != std::string::npos;
+         from = lines[i].find('\t', from + 1))
+      row.push_back(std::stoll(lines[i].substr(from + 1)));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST(CliBoxes, APairBoxLeavesOutTheSignsOnlyAndTheFactorialsOnlyArrangements) {
+  const std::vector<std::string> window = {"--row",       "5",  "--year", "10",
+                                           "--tolerance", "10", "--tally"};
+  const ProcessResult withPairs = RunSearchProgram(With(window, {"--one-pair", "--factorials"}));
+  const ProcessResult factorialsOnly = RunSearchProgram(With(window, {"--factorials"}));
+  const ProcessResult signsOnly = RunSearchProgram(window);
+  std::array<std::int64_t, 3> firstColumns{};  // of the three runs
+  std::int64_t pairHits = 0;
+  for (const auto& row : TallyRows(withPairs.out)) {
+    ASSERT_EQ(row.size(), 9u);
+    firstColumns[0] += row[0] + row[1];
+    pairHits += row[2] + row[3];
+  }
+  for (const auto& row : TallyRows(factorialsOnly.out)) firstColumns[1] += row[1];
+  for (const auto& row : TallyRows(signsOnly.out)) firstColumns[2] += row[0];
+  EXPECT_EQ(firstColumns[0], 0);
+  EXPECT_GT(pairHits, 0);
+  EXPECT_GT(firstColumns[1], 0) << "the same window has factorials-only hits";
+  EXPECT_GT(firstColumns[2], 0) << "the same window has signs-only hits";
 }
 
 // ---- command lines that cannot run ----
