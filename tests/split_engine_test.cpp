@@ -110,7 +110,6 @@ class SplitEngineMatchesCompiledPass : public testing::TestWithParam<CandidateSp
 TEST_P(SplitEngineMatchesCompiledPass, OnEveryCandidateOfTheRow) {
   const RunSettings run = GetParam().Run();
   const std::vector<PassOutcome> expected = CompiledPasses(run);
-  const bool fewWholeNumbers = GetParam().window.tolerance < 64;
   // Every width of the middle, so that each family meets every shape it
   // takes on these short rows; with ranges of every sign code at once and of
   // fewer; and with every window taken as a wide one.
@@ -129,33 +128,29 @@ TEST_P(SplitEngineMatchesCompiledPass, OnEveryCandidateOfTheRow) {
       if (ranges.wide) options.mostProductTargets = 0;
       const auto byFamily = ExpectCompiledPasses(run, options, expected);
       if (HasFatalFailure()) return;
-      // With a middle and few whole numbers, a family takes every shape.
-      if (middleWidth > 0 && fewWholeNumbers && !ranges.wide) {
+      // With a middle, a family takes every shape.
+      if (middleWidth > 0) {
         EXPECT_EQ(byFamily[static_cast<int>(Family::Rest)], 0u);
       }
     }
   }
 }
 
-// A narrow window reaches every family on the row 7..1; a wide one leaves
-// the groups to the compiled pass.
-TEST(SplitEngine, EveryFamilyFindsHitsOfANarrowWindow) {
+// A narrow window, whose whole numbers are looked up one by one, and a wide
+// one, joined by sorted values, reach every family on the row 7..1.
+TEST(SplitEngine, EveryFamilyFindsHitsOfANarrowAndAWideWindow) {
   struct Case {
     const char* name;
     std::int64_t year, tolerance;
-    bool byValue;
   };
-  for (const Case& c : {Case{"Hundred3", 100, 3, true}, Case{"Y1000pm200", 1000, 200, false}}) {
+  for (const Case& c : {Case{"Hundred3", 100, 3}, Case{"Y1000pm200", 1000, 200}}) {
     SCOPED_TRACE(c.name);
     const RunSettings run = MakeRunSettings(3, c.year, c.tolerance, BoxesOf(15));
     const auto byFamily = ExpectCompiledPasses(run, {}, CompiledPasses(run));
-    const auto hits = [&](Family family) { return byFamily[static_cast<int>(family)]; };
-    EXPECT_GT(hits(Family::Additive), 0u);
-    EXPECT_GT(hits(Family::MiddleProduct), 0u);
-    for (const Family family : {Family::MiddleGroup, Family::GroupProduct}) {
-      EXPECT_EQ(hits(family) > 0, c.byValue) << "family " << static_cast<int>(family);
+    for (int family = 0; family < kFamilyCount; ++family) {
+      EXPECT_EQ(byFamily[family] > 0, family != static_cast<int>(Family::Rest))
+          << "family " << family;
     }
-    EXPECT_EQ(hits(Family::Rest) > 0, !c.byValue);
   }
 }
 

@@ -2,6 +2,7 @@
 #include "search/split/group_ends.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 namespace morvane {
@@ -43,7 +44,37 @@ std::optional<Fraction> GroupClass::ExactTarget(std::int64_t n) const {
   return divides ? Quotient(factor, *gap) : Quotient(*gap, factor);
 }
 
-GroupEnds::GroupEnds(const RowShape& row) : row_(row) {
+GroupClass::Span GroupClass::GroupSpan(const ValueRange& window) const {
+  const bool endsReach = ends.den == 1 && ends.num >= window.low && ends.num <= window.high;
+  if (factor.num == 0) return {endsReach ? GroupTarget::kEvery : GroupTarget::kNone, {}};
+  const Between term =
+      LessBy({static_cast<double>(window.low), static_cast<double>(window.high)}, endsApprox);
+  if (!divides) return {GroupTarget::kValue, DividedBy(term, factorApprox)};
+  // K / G may come as near 0 as it likes: G as large.
+  if (term.low <= 0 && term.high >= 0) return {GroupTarget::kEvery, {}};
+  const double a = factorApprox / term.low;
+  const double b = factorApprox / term.high;
+  return {GroupTarget::kValue, Widened(a, b, std::fabs(a) + std::fabs(b))};
+}
+
+bool GroupClass::MayBeWholeAt(double g, double gScale) const {
+  // g is within 2^-50 gScale of the group: the term within that relative to
+  // g; a g of 0 or past the doubles' range makes the screen pass.
+  const double relative = 1 + gScale / std::fabs(g);
+  const double term = divides ? factorApprox / g : factorApprox * g;
+  return MayBeWhole(endsApprox + term, std::fabs(endsApprox) + relative * std::fabs(term));
+}
+
+std::optional<std::int64_t> GroupClass::WholeTotal(const Fraction& group,
+                                                   const ValueRange& window) const {
+  if (divides && group.num == 0) return std::nullopt;
+  const Fraction term = divides ? Over(factor, group) : Times(factor, group);
+  const Fraction sum = Reduced(Plus(ends, term));
+  if (sum.den != 1 || sum.num < window.low || sum.num > window.high) return std::nullopt;
+  return static_cast<std::int64_t>(sum.num);
+}
+
+GroupEnds::GroupEnds(const RowShape& row, bool wideWindow) : row_(row), wideWindow_(wideWindow) {
   if (row.middleWidth() == 0) return;
   const int numbers = row.numbers();
   after_.resize(static_cast<std::size_t>(numbers));
@@ -127,8 +158,10 @@ GroupEndsOfRange GroupEnds::OfRange(const RangeSigns& signs) const {
           out.classes.push_back(members[k].key);
           GroupClass& added = out.classes.back();
           added.begin = static_cast<std::uint32_t>(out.orders.size());
+          added.endsApprox = ToDouble(added.ends);
+          added.factorApprox = ToDouble(added.factor);
           const SplitValue split = Split(added.ends);
-          for (std::int64_t n = window.low;; ++n) {
+          for (std::int64_t n = window.low; !wideWindow_; ++n) {  // a wide one looks none up
             added.targets.push_back(TargetOf(added, split, n));
             if (n == window.high) break;
           }

@@ -4,6 +4,7 @@
 #include "search/split/exact_fraction.hpp"
 #include "search/split/row_shape.hpp"
 #include "search/split/segment_walk.hpp"
+#include "search/split/wide_window.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -28,12 +29,28 @@ struct GroupClass {
   bool divides = false;
   int pairs = 0;
   std::uint32_t begin = 0, end = 0;  // of its orders
-  std::vector<GroupTarget> targets;  // by n from the window's low end
+  std::vector<GroupTarget> targets;  // by n from the window's low end; none for a wide window
+  double endsApprox = 0, factorApprox = 0;
 
   // Whether the group's exact value makes the ends reach n.
   bool Reaches(const Fraction& group, std::int64_t n) const;
   // The group's exact value that does; nothing when it does not fit 128 bits.
   std::optional<Fraction> ExactTarget(std::int64_t n) const;
+
+  // For a wide window: the doubles of the groups that may bring the ends
+  // into it (kValue: between low and high); any group (kEvery) when the
+  // term around it may be as large as it likes, or is zero.
+  struct Span {
+    GroupTarget::Kind kind = GroupTarget::kNone;
+    Between between;
+  };
+  Span GroupSpan(const ValueRange& window) const;
+  // Whether a group of double g, a sum of doubles of magnitudes up to
+  // gScale, may make the ends reach a whole number.
+  bool MayBeWholeAt(double g, double gScale) const;
+  // The whole number of the window that the group's exact value makes the
+  // ends reach, if any.
+  std::optional<std::int64_t> WholeTotal(const Fraction& group, const ValueRange& window) const;
 };
 
 struct GroupClasses {
@@ -49,7 +66,8 @@ using GroupEndsOfRange = std::vector<std::vector<GroupClasses>>;
 // what comes before it is the range's own.
 class GroupEnds {
  public:
-  explicit GroupEnds(const RowShape& row);
+  // A wide window's classes have no targets by whole number.
+  GroupEnds(const RowShape& row, bool wideWindow);
 
   GroupEndsOfRange OfRange(const RangeSigns& signs) const;
 
@@ -62,6 +80,7 @@ class GroupEnds {
   };
 
   const RowShape& row_;
+  bool wideWindow_;
   // What follows a group that ends at number l (past the highest middle gap).
   std::vector<std::vector<After>> after_;
 };

@@ -2,6 +2,7 @@
 #include "search/split/group_product_family.hpp"
 
 #include "search/parallel/side_by_side.hpp"
+#include "search/split/wide_window.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +11,8 @@
 
 namespace morvane {
 
-GroupProductFamily::GroupProductFamily(const RowShape& row, int fixedSigns)
-    : row_(row), fixedSigns_(fixedSigns) {
+GroupProductFamily::GroupProductFamily(const RowShape& row, int fixedSigns, bool wideWindow)
+    : row_(row), fixedSigns_(fixedSigns), wideWindow_(wideWindow) {
   if (row.middleWidth() == 0) return;
   const int numbers = row.numbers();
   const int highest = row.HighestMiddleGap();
@@ -47,6 +48,7 @@ GroupProductFamily::GroupProductFamily(const RowShape& row, int fixedSigns)
     ValueStore& store = factors_[j];
     WalkSegment(row, factor, [&store](const Part& part) { store.Add(0, part.factor, part.order); });
     store.Seal();
+    if (wideWindow_) store.SortByValue();
   });
 }
 
@@ -112,6 +114,16 @@ void GroupProductFamily::Collect(std::uint32_t range, const GroupEndsOfRange& en
           for (const GroupClass& cls : outer.classes) {
             if (!row_.Section(cls.pairs + 1)) continue;
             const std::uint64_t section = layout.Section(cls.pairs + 1);
+            if (wideWindow_) {
+              const auto emit = [&](std::uint64_t order, std::int64_t n) {
+                order = (order & groupEnds) | section;
+                for (std::uint32_t k = cls.begin; k < cls.end; ++k) {
+                  hits.Add({order | outer.orders[k], n});
+                }
+              };
+              for (const Inner& c : inner) JoinWide(cls, c.value, c.order, heads, factors, emit);
+              continue;
+            }
             for (std::int64_t n = window.low;; ++n) {
               const GroupTarget& target = cls.targets[static_cast<std::size_t>(n - window.low)];
               std::optional<std::optional<Fraction>> exact;  // the group's, worked out once
@@ -153,6 +165,33 @@ void GroupProductFamily::Collect(std::uint32_t range, const GroupEndsOfRange& en
           }
         }
       }
+    }
+  }
+}
+
+template <class Emit>
+void GroupProductFamily::JoinWide(const GroupClass& cls, const Fraction& inner,
+                                  std::uint64_t innerOrder, const std::vector<Flat>& heads,
+                                  const ValueStore& factors, Emit&& emit) const {
+  const ValueRange& window = row_.window();
+  const GroupClass::Span span = cls.GroupSpan(window);
+  if (span.kind == GroupTarget::kNone) return;
+  const double cd = ToDouble(inner);
+  const Between products = LessBy(span.between, cd);  // of X Y
+  for (const Flat& x : heads) {
+    const double xd = ToDouble(x.value);
+    const auto found = [&](const ValueStore::Entry& y) {
+      const double product = xd * ToDouble(y.value);
+      if (!cls.MayBeWholeAt(cd + product, std::fabs(cd) + std::fabs(product))) return;
+      const std::optional<std::int64_t> n =
+          cls.WholeTotal(Plus(inner, Times(x.value, y.value)), window);
+      if (n) emit(innerOrder | x.order | y.order, *n);
+    };
+    if (span.kind == GroupTarget::kEvery || x.value.num == 0) {
+      factors.ForAll(0, found);
+    } else {
+      const Between between = DividedBy(products, xd);
+      factors.FindBetween(0, between.low, between.high, found);
     }
   }
 }

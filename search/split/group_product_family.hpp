@@ -19,11 +19,13 @@ namespace morvane {
 // of the ends and whole number n the group's value follows; the group's own
 // ends GA and GB, outside the middle, fall into classes of equal GA + GB, and
 // for each such class and each X, the factor Y = (G - GA - GB) / X is looked
-// up by exact value among the Ys, which every range shares.
+// up by exact value among the Ys, which every range shares. For a wide
+// window the Ys are sorted by value too: those that bring a class's ends
+// into the window with GA + GB and X are one stretch of them.
 class GroupProductFamily {
  public:
   // fixedSigns must not pass the lowest middle gap.
-  GroupProductFamily(const RowShape& row, int fixedSigns);
+  GroupProductFamily(const RowShape& row, int fixedSigns, bool wideWindow);
 
   void Collect(std::uint32_t range, const GroupEndsOfRange& ends, HitCollector& hits) const;
 
@@ -33,8 +35,15 @@ class GroupProductFamily {
     std::uint64_t order = 0;
   };
 
+  // For each head, the factors sorted by value that make the class reach
+  // the window with the group's ends `inner`: emit(order, n) for each.
+  template <class Emit>
+  void JoinWide(const GroupClass& cls, const Fraction& inner, std::uint64_t innerOrder,
+                const std::vector<Flat>& heads, const ValueStore& factors, Emit&& emit) const;
+
   const RowShape& row_;
   int fixedSigns_;
+  bool wideWindow_;
   int cut_ = 0;  // the middle gap nearest the middle
   // The group's end after its middle term, from number j + 1 to l: byLast[j][l].
   std::vector<std::vector<std::vector<Flat>>> after_;

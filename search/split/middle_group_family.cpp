@@ -10,8 +10,8 @@
 
 namespace morvane {
 
-MiddleGroupFamily::MiddleGroupFamily(const RowShape& row, int fixedSigns)
-    : row_(row), fixedSigns_(fixedSigns) {
+MiddleGroupFamily::MiddleGroupFamily(const RowShape& row, int fixedSigns, bool wideWindow)
+    : row_(row), fixedSigns_(fixedSigns), wideWindow_(wideWindow) {
   if (row.middleWidth() == 0) return;
   const int numbers = row.numbers();
   lowest_ = row.LowestMiddleGap();
@@ -36,6 +36,7 @@ MiddleGroupFamily::MiddleGroupFamily(const RowShape& row, int fixedSigns)
       WalkSegment(row, half,
                   [&store](const Part& part) { store.Add(0, part.Value(), part.order); });
       store.Seal();
+      if (wideWindow_) store.SortByValue();
     }
   });
 }
@@ -68,6 +69,11 @@ void MiddleGroupFamily::Collect(std::uint32_t range, const GroupEndsOfRange& end
         const ValueStore& halves = halves_[r][l];
         const GroupClasses& classes = ends[f][l];
         const std::uint64_t rightEnd = ~layout.Unbracketed(l);
+        if (wideWindow_) {
+          for (const ValueStore::Entry& left : lefts)
+            JoinWide(classes, left, halves, rightEnd, hits);
+          continue;
+        }
         // The range's own left halves or every range's right halves: the
         // shorter list is walked, the other looked up.
         if (lefts.size() <= halves.size()) {
@@ -129,6 +135,34 @@ void MiddleGroupFamily::Join(const GroupClasses& classes, const ValueStore::Entr
         }
       }
       if (n == window.high) break;
+    }
+  }
+}
+
+void MiddleGroupFamily::JoinWide(const GroupClasses& classes, const ValueStore::Entry& left,
+                                 const ValueStore& halves, std::uint64_t rightEnd,
+                                 HitCollector& hits) const {
+  const HitKeyLayout& layout = row_.layout();
+  const ValueRange& window = row_.window();
+  const double ld = ToDouble(left.value);
+  for (const GroupClass& cls : classes.classes) {
+    if (!row_.Section(cls.pairs + 1)) continue;
+    const GroupClass::Span span = cls.GroupSpan(window);
+    if (span.kind == GroupTarget::kNone) continue;
+    const std::uint64_t order = left.order | layout.Section(cls.pairs + 1);
+    const auto found = [&](const ValueStore::Entry& right) {
+      const double rd = ToDouble(right.value);
+      if (!cls.MayBeWholeAt(ld + rd, std::fabs(ld) + std::fabs(rd))) return;
+      const std::optional<std::int64_t> n = cls.WholeTotal(Plus(left.value, right.value), window);
+      if (!n) return;
+      const std::uint64_t both = order | (right.order & rightEnd);
+      for (std::uint32_t k = cls.begin; k < cls.end; ++k) hits.Add({both | classes.orders[k], *n});
+    };
+    if (span.kind == GroupTarget::kEvery) {
+      halves.ForAll(0, found);
+    } else {
+      const Between between = LessBy(span.between, ld);
+      halves.FindBetween(0, between.low, between.high, found);
     }
   }
 }

@@ -2,12 +2,11 @@
 #include "search/split/middle_product_family.hpp"
 
 #include "search/parallel/side_by_side.hpp"
+#include "search/split/wide_window.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <tuple>
-#include <utility>
 
 namespace morvane {
 namespace {
@@ -294,33 +293,22 @@ void MiddleProductFamily::JoinWide(const Classes& classes, const Unreduced& x,
                                    const ValueStore& factors, HitCollector& hits) const {
   const HitKeyLayout& layout = row_.layout();
   const ValueRange& window = row_.window();
+  const Between wholes{static_cast<double>(window.low), static_cast<double>(window.high)};
   const double xd = ToDouble(x.value);
-  const double low = static_cast<double>(window.low);
-  const double high = static_cast<double>(window.high);
   for (const Class& c : classes.classes) {
     const int pairsBefore = c.pairs + x.pairs;
     if (pairsBefore > 3) continue;
     const double cd = ToDouble(c.value);
-    // Each double here is within a relative 2^-50 of its exact value or so:
-    // bounds widened by 2^-40 of the magnitudes keep every Y that may reach
-    // the window, and a sum that is not near a whole number is no hit.
-    std::optional<std::pair<double, double>> between;  // the Ys' doubles, none: every Y
-    if (x.value.num != 0) {
-      double from = (low - cd) / xd;
-      double to = (high - cd) / xd;
-      if (from > to) std::swap(from, to);
-      const double slack =
-          0x1p-40 * ((std::fabs(low) + std::fabs(high) + 2 * std::fabs(cd)) / std::fabs(xd) +
-                     std::fabs(from) + std::fabs(to));
-      between = {from - slack, to + slack};
-    } else if (c.value.den != 1 || !window.Contains(static_cast<std::int64_t>(c.value.num))) {
-      continue;  // the term is 0: the class alone must be a whole number of the window
+    // A zero head makes the term 0: the class alone must be a whole number
+    // of the window, and every factor goes.
+    if (x.value.num == 0 &&
+        (c.value.den != 1 || c.value.num < window.low || c.value.num > window.high)) {
+      continue;
     }
+    const Between between = x.value.num == 0 ? Between{} : DividedBy(LessBy(wholes, cd), xd);
     const auto found = [&](int total, const ValueStore::Entry& y) {
       const double product = xd * ToDouble(y.value);
-      const double sum = cd + product;
-      const double error = 0x1p-40 * (std::fabs(cd) + std::fabs(product)) + 0x1p-60;
-      if (std::fabs(sum - std::nearbyint(sum)) > error) return;
+      if (!MayBeWhole(cd + product, std::fabs(cd) + std::fabs(product))) return;
       const Fraction exact = morvane::Reduced(Plus(c.value, Times(x.value, y.value)));
       if (exact.den != 1 || exact.num < window.low || exact.num > window.high) return;
       const auto n = static_cast<std::int64_t>(exact.num);
@@ -330,10 +318,10 @@ void MiddleProductFamily::JoinWide(const Classes& classes, const Unreduced& x,
     for (int total = pairsBefore; total <= 3; ++total) {
       if (!row_.Section(total)) continue;
       const auto atTotal = [&](const ValueStore::Entry& y) { found(total, y); };
-      if (between) {
-        factors.FindBetween(total - pairsBefore, between->first, between->second, atTotal);
-      } else {
+      if (x.value.num == 0) {
         factors.ForAll(total - pairsBefore, atTotal);
+      } else {
+        factors.FindBetween(total - pairsBefore, between.low, between.high, atTotal);
       }
     }
   }

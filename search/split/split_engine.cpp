@@ -37,9 +37,10 @@ constexpr std::uint32_t kHitSamples = 64;
 constexpr double kMostHitsPerCandidate = 1.0 / 128;
 
 // Looking up the factor that completes a product costs a look-up for each
-// whole number of the window: past this many, the middle products join by
-// sorted values and the compiled pass takes the groups. At 64 the look-ups still cost rows 8..1
-// to 10..1 less than the compiled pass does (bench/split_engine --product-targets).
+// whole number of the window: past this many, the product and group
+// families join by sorted values instead. At 64 the look-ups still cost rows
+// 8..1 to 10..1 less than the compiled pass does (bench/split_engine
+// --product-targets).
 constexpr std::int64_t kMostProductTargets = 64;
 
 // The leading signs a range fixes; never past the lowest middle gap, where
@@ -94,20 +95,14 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
   const ValueRange& window = row_.window();
   const std::int64_t mostTargets =
       options.mostProductTargets >= 0 ? options.mostProductTargets : kMostProductTargets;
-  productsByValue_ = !window.empty() && static_cast<std::uint64_t>(window.high) -
-                                                static_cast<std::uint64_t>(window.low) <
-                                            static_cast<std::uint64_t>(mostTargets);
-  // A wide window's middle products join by sorted values instead.
-  if (productsByValue_) {
-    AllSideBySide([this] { additive_.emplace(row_, fixedSigns_); },
-                  [this] { middleProduct_.emplace(row_, fixedSigns_, false); },
-                  [this] { groupEnds_.emplace(row_); },
-                  [this] { middleGroup_.emplace(row_, fixedSigns_); },
-                  [this] { groupProduct_.emplace(row_, fixedSigns_); });
-  } else {
-    AllSideBySide([this] { additive_.emplace(row_, fixedSigns_); },
-                  [this] { middleProduct_.emplace(row_, fixedSigns_, true); });
-  }
+  wideWindow_ = window.empty() ||
+                static_cast<std::uint64_t>(window.high) - static_cast<std::uint64_t>(window.low) >=
+                    static_cast<std::uint64_t>(mostTargets);
+  AllSideBySide([this] { additive_.emplace(row_, fixedSigns_); },
+                [this] { middleProduct_.emplace(row_, fixedSigns_, wideWindow_); },
+                [this] { groupEnds_.emplace(row_, wideWindow_); },
+                [this] { middleGroup_.emplace(row_, fixedSigns_, wideWindow_); },
+                [this] { groupProduct_.emplace(row_, fixedSigns_, wideWindow_); });
   rangeCount_ = std::uint32_t{1} << (2 * fixedSigns_);
   codesPerRange_ = run.signCodeCount / rangeCount_;
 
@@ -121,22 +116,17 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
     for (int pairs = 0; pairs <= 3; ++pairs) {
       if (!row_.Section(pairs)) continue;
       if (pairs == 0) {
-        rest.sections[0].set(0, ToCompiledPass(row_.ShapeOf(plusMinus, Placement{})));
+        rest.sections[0].set(0, row_.ShapeOf(plusMinus, Placement{}).family == Family::Rest);
         continue;
       }
       const std::vector<Placement>& placements = PlacementsOf(numbers, pairs);
       for (std::size_t i = 0; i < placements.size(); ++i) {
-        rest.sections[pairs].set(i, ToCompiledPass(row_.ShapeOf(plusMinus, placements[i])));
+        rest.sections[pairs].set(i, row_.ShapeOf(plusMinus, placements[i]).family == Family::Rest);
       }
     }
     anyRest_[plusMinus] = std::any_of(rest.sections.begin(), rest.sections.end(),
                                       [](const auto& section) { return section.any(); });
   }
-}
-
-bool SplitEngine::ToCompiledPass(const Shape& shape) const {
-  const bool group = shape.family == Family::MiddleGroup || shape.family == Family::GroupProduct;
-  return shape.family == Family::Rest || (group && !productsByValue_);
 }
 
 void SplitEngine::CollectRest(std::uint32_t signCode, std::vector<CompiledHit>& found,
@@ -163,15 +153,13 @@ void SplitEngine::Collect(std::uint32_t range, HitCollector& hits,
   std::size_t before = hits.keys().size();
   middleProduct_->Collect(range, hits);
   counted(Family::MiddleProduct, before);
-  if (productsByValue_) {
-    const GroupEndsOfRange groupEnds = groupEnds_->OfRange(RangeSigns(fixedSigns_, range));
-    before = hits.keys().size();
-    middleGroup_->Collect(range, groupEnds, hits);
-    counted(Family::MiddleGroup, before);
-    before = hits.keys().size();
-    groupProduct_->Collect(range, groupEnds, hits);
-    counted(Family::GroupProduct, before);
-  }
+  const GroupEndsOfRange groupEnds = groupEnds_->OfRange(RangeSigns(fixedSigns_, range));
+  before = hits.keys().size();
+  middleGroup_->Collect(range, groupEnds, hits);
+  counted(Family::MiddleGroup, before);
+  before = hits.keys().size();
+  groupProduct_->Collect(range, groupEnds, hits);
+  counted(Family::GroupProduct, before);
   before = hits.keys().size();
   std::vector<CompiledHit> found;
   const std::uint32_t first = range * codesPerRange_;

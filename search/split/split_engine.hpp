@@ -27,8 +27,7 @@ struct SplitOptions {
   std::uint32_t leastRanges = 1;
   int middleWidth = -1;  // gaps near the middle where the families cut
   // Windows of at most this many whole numbers go to the families that look
-  // up a value for each of them; wider ones, to the middle products' join by
-  // sorted values.
+  // up a value for each of them; wider ones join by sorted values.
   std::int64_t mostProductTargets = -1;
   // Past this many hits, a range gives up: the compiled pass is to work it
   // out sign code by sign code, in the memory of its passes.
@@ -73,7 +72,6 @@ class SplitEngine {
                                   std::uint32_t count) const;
 
  private:
-  bool ToCompiledPass(const Shape& shape) const;
   void Collect(std::uint32_t range, HitCollector& hits,
                std::array<std::uint32_t, kFamilyCount>& byFamily) const;
   // The hits of the placements that no family takes, by the compiled pass.
@@ -85,16 +83,15 @@ class SplitEngine {
   const HitKeyLayout& layout_;
   int gaps_ = 0;
   int fixedSigns_ = 0;
-  // Built side by side when the engine is made; the group families only for
-  // a window of few whole numbers.
+  // Built side by side when the engine is made.
   std::optional<AdditiveFamily> additive_;
   std::optional<MiddleProductFamily> middleProduct_;
   std::optional<GroupEnds> groupEnds_;
   std::optional<MiddleGroupFamily> middleGroup_;
   std::optional<GroupProductFamily> groupProduct_;
-  // Else the middle products join by sorted values, and the compiled pass
-  // takes the groups.
-  bool productsByValue_ = false;
+  // Too many whole numbers to look each up: the product and group families
+  // join by sorted values.
+  bool wideWindow_ = false;
   std::size_t mostHitsPerRange_;
   std::uint32_t rangeCount_ = 1;
   std::uint32_t codesPerRange_ = 1;
