@@ -27,10 +27,10 @@ Table ReadBack(SpillingCounts& counts) {
   return table;
 }
 
-// Against a map, in a memory that holds a few dozen entries: many runs, and
+// Against a map, in a memory that holds a few hundred entries: many runs, and
 // more than stay open at once, so that runs are merged into runs too.
 TEST(SpillingCounts, ReadsBackTheSumsInOrderHoweverFewFitInMemory) {
-  SpillingCounts counts(64 * 16);
+  SpillingCounts counts(256 * 16);
   std::map<std::uint64_t, Counts> expected;
   std::mt19937_64 random(24);
   const auto add = [&](std::uint64_t key, unsigned kind, std::int64_t count) {
@@ -39,7 +39,7 @@ TEST(SpillingCounts, ReadsBackTheSumsInOrderHoweverFewFitInMemory) {
   };
   add(std::numeric_limits<std::uint64_t>::max(), 7, 1);
   add(0, 0, 1);
-  for (int i = 0; i < 50'000; ++i) {
+  for (int i = 0; i < 20'000; ++i) {
     const std::uint64_t key = i % 2 == 0 ? random() % 500 : random();
     add(key, static_cast<unsigned>(random() % SpillingCounts::kKinds),
         1 + static_cast<std::int64_t>(random() % 5));

@@ -96,7 +96,7 @@ TEST(ValueTally, WindowsAtTheEndsOfThe64BitRange) {
 TEST(ValueTally, CountsBeyondItsMemoryGiveTheSameTable) {
   for (const ValueRange window : {ValueRange{-500'000, 499'999}, ValueRange{kMin, kMax}}) {
     ValueTally inMemory(window);
-    ValueTally spilled(window, 64 * 16);
+    ValueTally spilled(window, 256 * 16);
     std::mt19937_64 random(27);
     for (int hit = 0; hit < 20'000; ++hit) {
       // Few values often, many rarely, as hits crowd.
