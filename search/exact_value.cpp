@@ -153,7 +153,7 @@ std::optional<std::int64_t> WholeValueWith(const Reader& reader, bool& overflowe
   return Arithmetic::WholeValue(*value);
 }
 
-// 64-bit fractions first, GMP only where they overflowed.
+// 64-bit fractions first, big numbers only where they overflowed.
 template <class Reader>
 std::optional<std::int64_t> WholeValueOf(const Reader& reader) {
   bool overflowed = false;

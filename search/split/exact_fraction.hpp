@@ -4,7 +4,7 @@
 // Exact fractions of 128-bit integers, for the parts of arrangements. They
 // are kept unreduced while a part is built: its value stays exact as long as
 // no product overflows, and RowShape proves that none does for its row (no
-// GMP, no check per step). A part is reduced once, when it is complete.
+// big numbers, no check per step). A part is reduced once, when it is complete.
 
 #include <bit>
 #include <cstdint>
