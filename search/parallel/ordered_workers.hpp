@@ -23,9 +23,6 @@ namespace morvane {
 //
 // Threads of their own, not the scheduler's: the jobs are given from inside
 // a run that keeps the scheduler's threads busy, and must not wait for one.
-template <class Job, class Result>
-class OrderedWorkers;
-
 #if MORVANE_SERIAL_THREADS
 template <class Job, class Result>
 class OrderedWorkers {
