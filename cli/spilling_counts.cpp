@@ -99,7 +99,9 @@ SpillingCounts::SpillingCounts(std::size_t memoryBound)
         return true;
       }) {
   static_assert(sizeof(Entry) == kEntryBytes);
+  // Room reserved, not yet used: it never grows past the bound.
   pending_.reserve(pendingLimit_);
+  kept_.reserve(keptLimit_);
 }
 
 SpillingCounts::~SpillingCounts() = default;
@@ -165,7 +167,7 @@ void SpillingCounts::SortAndSum(std::vector<Entry>& entries, std::vector<Entry>&
   std::size_t last = 0;
   for (std::size_t i = 1; i < entries.size(); ++i) {
     if (entries[i].SameAs(entries[last]))
-      entries[last].tag += entries[i].tag & ~std::uint64_t{kKinds - 1};
+      entries[last].Absorb(entries[i]);
     else
       entries[++last] = entries[i];
   }
@@ -184,7 +186,7 @@ void SpillingCounts::MergeIntoKept(const std::vector<Entry>& sorted) {
       kept_[--to] = kept_[--k];
     } else if (k > 0 && sorted[p - 1].SameAs(kept_[k - 1])) {
       Entry sum = kept_[--k];
-      sum.tag += sorted[--p].tag & ~std::uint64_t{kKinds - 1};
+      sum.Absorb(sorted[--p]);
       kept_[--to] = sum;
     } else {
       kept_[--to] = sorted[--p];
@@ -267,7 +269,7 @@ void SpillingCounts::MergeAll(bool withRuns, const std::vector<Entry>& sorted,
     advance(s);
     if (current(s) != nullptr) next.push(s);
     if (any && entry.SameAs(sum)) {
-      sum.tag += entry.tag & ~std::uint64_t{kKinds - 1};
+      sum.Absorb(entry);
       continue;
     }
     if (any) put(sum);

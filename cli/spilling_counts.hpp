@@ -49,6 +49,8 @@ class SpillingCounts {
     unsigned Kind() const { return static_cast<unsigned>(tag & (kKinds - 1)); }
     std::int64_t Count() const { return static_cast<std::int64_t>(tag >> kKindBits); }
     bool SameAs(const Entry& other) const { return key == other.key && Kind() == other.Kind(); }
+    // Adds the count of an entry of the same key and kind.
+    void Absorb(const Entry& other) { tag += other.tag & ~std::uint64_t{kKinds - 1}; }
     bool Before(const Entry& other) const {
       return key != other.key ? key < other.key : Kind() < other.Kind();
     }
@@ -75,8 +77,8 @@ class SpillingCounts {
   void TakeSorted(const std::vector<Entry>& sorted);
   void TakeBatch(Batch& sorted);
   void MergeIntoKept(const std::vector<Entry>& sorted);
-  // Merges the runs (withRuns), the kept and the sorted entries, one entry
-  // per key and kind, in order.
+  // Merges the runs (when withRuns), the kept and the sorted entries, one
+  // entry per key and kind, in order.
   void MergeAll(bool withRuns, const std::vector<Entry>& sorted,
                 const std::function<void(const Entry&)>& put);
   void WriteRun(bool withRuns, const std::vector<Entry>& sorted);

@@ -19,10 +19,6 @@ void WriteText(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-}  // namespace
-
-namespace {
-
 // Whether what is written to the stream may reach a screen: a terminal, or
 // a pipe or socket whose reader may show it there. A file or a device such
 // as /dev/null shows nothing.

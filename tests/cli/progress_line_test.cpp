@@ -184,24 +184,21 @@ TEST(ProgressLineTest, RedrawsAtMostEveryIntervalSinceItWasDrawnOrErased) {
   std::chrono::steady_clock::time_point now{};
   ProgressLine line(pty.Terminal(), std::chrono::milliseconds(250), [&now] { return now; });
   const std::string drawn = "\r[##############................]  46%\033[J\r";
-  line.Update(kEvaluated, kTotal);
-  EXPECT_EQ(pty.Received(), drawn) << "the first update draws at once";
-  now += std::chrono::milliseconds(249);
-  line.Update(kEvaluated, kTotal);
-  EXPECT_EQ(pty.Received(), "");
-  now += std::chrono::milliseconds(1);
-  line.Update(kEvaluated, kTotal);
-  EXPECT_EQ(pty.Received(), drawn);
+  const auto updateAfter = [&](std::chrono::milliseconds wait) {
+    now += wait;
+    line.Update(kEvaluated, kTotal);
+    return pty.Received();
+  };
+  using std::chrono::milliseconds;
+  EXPECT_EQ(updateAfter(milliseconds(0)), drawn) << "the first update draws at once";
+  EXPECT_EQ(updateAfter(milliseconds(249)), "");
+  EXPECT_EQ(updateAfter(milliseconds(1)), drawn);
 
   now += std::chrono::seconds(5);
   line.Erase();
   EXPECT_EQ(pty.Received(), "\r\033[J") << "an erase comes at once";
-  now += std::chrono::milliseconds(249);
-  line.Update(kEvaluated, kTotal);
-  EXPECT_EQ(pty.Received(), "");
-  now += std::chrono::milliseconds(1);
-  line.Update(kEvaluated, kTotal);
-  EXPECT_EQ(pty.Received(), drawn);
+  EXPECT_EQ(updateAfter(milliseconds(249)), "");
+  EXPECT_EQ(updateAfter(milliseconds(1)), drawn);
 }
 
 TEST(ProgressLineTest, ASignalHandlerBeforeAnyLineWritesNothing) {
