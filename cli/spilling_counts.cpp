@@ -73,11 +73,11 @@ std::FILE* TemporaryFile() {
 #ifdef _WIN32
   std::FILE* const file = std::tmpfile();
 #else
-  const char* const folder = std::getenv("TMPDIR");
-  std::string path =
-      std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/morvane-tally-XXXXXX";
+  const char* const tmpdir = std::getenv("TMPDIR");
+  const std::string folder = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+  std::string path = folder + "/morvane-tally-XXXXXX";
   const int fd = mkstemp(path.data());
-  if (fd < 0) FileError(("could not make it in " + path).c_str());
+  if (fd < 0) FileError(("could not make it in " + folder).c_str());
   unlink(path.c_str());
   std::FILE* const file = fdopen(fd, "w+b");
   if (file == nullptr) close(fd);

@@ -5,9 +5,14 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <map>
+#include <optional>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -52,6 +57,51 @@ TEST(SpillingCounts, ReadsBackTheSumsInOrderHoweverFewFitInMemory) {
   EXPECT_EQ(ReadBack(counts), table);
   add(250, 3, 2);
   EXPECT_EQ(ReadBack(counts), Table(expected.begin(), expected.end()));
+}
+
+// Sets TMPDIR for one test.
+class TemporaryFolder {
+ public:
+  explicit TemporaryFolder(const std::string& path) {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    setenv("TMPDIR", path.c_str(), 1);
+  }
+  ~TemporaryFolder() {
+    if (old_)
+      setenv("TMPDIR", old_->c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(SpillingCounts, ItsFilesAreInTmpdirAndGoneFromItAtOnce) {
+  const std::filesystem::path folder =
+      std::filesystem::path(testing::TempDir()) / "spilling-counts-folder";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  {
+    const TemporaryFolder tmpdir(folder.string());
+    SpillingCounts counts(16 * 16);
+    for (std::uint64_t key = 0; counts.RunsWritten() < 3; ++key) counts.Add(key * 7919, 1, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    std::size_t keys = 0;
+    counts.Read([&keys](std::uint64_t, const std::int64_t*) { ++keys; });
+    EXPECT_GT(keys, 0u);
+  }
+  std::filesystem::remove(folder);
+
+  const TemporaryFolder missing((folder / "missing").string());
+  SpillingCounts counts(16 * 16);
+  const auto spill = [&counts] {
+    for (std::uint64_t key = 0; key < 1000; ++key) counts.Add(key * 7919, 1, 1);
+    counts.Read([](std::uint64_t, const std::int64_t*) {});
+  };
+  EXPECT_THROW(spill(), std::runtime_error);
 }
 
 TEST(SpillingCounts, NothingAddedReadsNothing) {
