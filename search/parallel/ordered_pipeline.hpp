@@ -22,7 +22,8 @@ namespace morvane {
 // applied, and may keep its storage. At most inFlight results are computed
 // ahead of the one applied. Once apply returns false, nothing more is
 // applied: results computed ahead are dropped unseen. Returns whether every
-// result was applied and apply never returned false.
+// result was applied and apply never returned false. The serial build
+// computes and applies one item after another on the calling thread.
 //
 // The scheduler's own hand-offs between threads happen out of the thread
 // sanitizer's sight; every stage here marks what it takes over and what it
@@ -30,11 +31,11 @@ namespace morvane {
 template <class Result, class Compute, class Apply>
 bool RunInOrder(unsigned threadCount, unsigned inFlight, std::uint32_t count, Compute compute,
                 Apply apply) {
+  constexpr bool kInPlace = std::is_invocable_v<Compute&, std::uint32_t, Result&>;
 #if MORVANE_SERIAL_THREADS
   // One after another on the calling thread, through one result.
   static_cast<void>(threadCount);
   static_cast<void>(inFlight);
-  constexpr bool kInPlace = std::is_invocable_v<Compute&, std::uint32_t, Result&>;
   Result result{};
   for (std::uint32_t i = 0; i < count; ++i) {
     if constexpr (kInPlace) {
@@ -50,7 +51,6 @@ bool RunInOrder(unsigned threadCount, unsigned inFlight, std::uint32_t count, Co
   // The stages pass only indices; a result waits in the slot of its index.
   // No more items are in flight than there are slots, and they are
   // consecutive, so no two share a slot.
-  constexpr bool kInPlace = std::is_invocable_v<Compute&, std::uint32_t, Result&>;
   std::vector<Result> slots(inFlight);
   const auto slotOf = [&](std::uint32_t i) -> Result& { return slots[i % inFlight]; };
   std::uint32_t next = 0;
