@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: MIT
+// The C interface that the page's workers call: a run's units, and views of
+// its lines. Texts cross as UTF-8 bytes in the module's memory; counts that
+// may pass 2^32 cross as doubles, exact below 2^53.
+
+#include "cli/decimal_number.hpp"
+#include "search/search_run.hpp"
+#include "web/web_run.hpp"
+#include "web/web_view.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#define MORVANE_EXPORT extern "C" EMSCRIPTEN_KEEPALIVE
+#else
+#define MORVANE_EXPORT extern "C"
+#endif
+
+namespace {
+
+using namespace morvane;
+
+// What the last call that failed said.
+std::string lastError;
+
+WebRun run;
+WebUnit unit;
+// Two views at once: the tally the run keeps of every hit, and the view
+// the page shows.
+constexpr int kViewSlots = 2;
+std::optional<WebView> views[kViewSlots];
+std::string tallyText;
+
+OptionBoxes BoxesOf(int boxes) {
+  return {(boxes & 1) != 0, (boxes & 2) != 0, (boxes & 4) != 0, (boxes & 8) != 0};
+}
+
+// Runs the call; an exception becomes -1 and its message lastError.
+template <typename Call>
+int Guarded(Call call) {
+  try {
+    return call();
+  } catch (const std::exception& error) {
+    lastError = error.what();
+    return -1;
+  }
+}
+
+WebView* View(int slot) {
+  return slot >= 0 && slot < kViewSlots && views[slot] ? &*views[slot] : nullptr;
+}
+
+}  // namespace
+
+MORVANE_EXPORT const char* morvane_error() { return lastError.c_str(); }
+
+// 0 for a run that can start; 1, 2, 3 for a year, a tolerance that is no
+// whole decimal number of the 64-bit range, a negative tolerance.
+MORVANE_EXPORT int morvane_begin(int rowItem, const char* year, const char* tolerance, int boxes,
+                                 int workers) {
+  return Guarded([&] {
+    const WebRunRequest request{rowItem, year, tolerance, BoxesOf(boxes),
+                                static_cast<unsigned>(workers < 1 ? 1 : workers)};
+    return static_cast<int>(run.Begin(request));
+  });
+}
+
+// Judges the run begun last and makes what its units share; then the units
+// may be computed.
+MORVANE_EXPORT int morvane_build() {
+  return Guarded([] {
+    run.Build();
+    return 0;
+  });
+}
+
+MORVANE_EXPORT const char* morvane_header() { return run.HeaderLine().c_str(); }
+MORVANE_EXPORT const char* morvane_closing_line() { return kClosingLine; }
+MORVANE_EXPORT const char* morvane_interruption_line() { return kInterruptionLine; }
+MORVANE_EXPORT std::uint32_t morvane_unit_count() { return run.UnitCount(); }
+MORVANE_EXPORT double morvane_sign_combinations() { return run.Settings().signCodeCount; }
+MORVANE_EXPORT double morvane_factorial_combinations() { return run.Settings().factorialMaskCount; }
+MORVANE_EXPORT double morvane_total_variants(std::uint32_t placements) {
+  return static_cast<double>(run.TotalVariants(placements));
+}
+
+MORVANE_EXPORT int morvane_compute(std::uint32_t index) {
+  return Guarded([&] {
+    run.Compute(index, unit);
+    return 0;
+  });
+}
+
+MORVANE_EXPORT const char* morvane_unit_lines() { return unit.lines.data(); }
+MORVANE_EXPORT std::size_t morvane_unit_lines_size() { return unit.lines.size(); }
+MORVANE_EXPORT const std::uint32_t* morvane_unit_ends() { return unit.ends.data(); }
+MORVANE_EXPORT std::size_t morvane_unit_line_count() { return unit.ends.size(); }
+MORVANE_EXPORT double morvane_unit_candidates() { return static_cast<double>(unit.candidates); }
+MORVANE_EXPORT std::uint32_t morvane_unit_placements() { return unit.placements; }
+// 0 to 3: hits with one, two, three pairs, with factorials.
+MORVANE_EXPORT double morvane_unit_hits(int counter) {
+  return counter >= 0 && counter < 4 ? static_cast<double>(unit.hits[counter]) : 0;
+}
+MORVANE_EXPORT const std::uint8_t* morvane_unit_kinds() { return unit.kinds.data(); }
+MORVANE_EXPORT const std::int64_t* morvane_unit_values() { return unit.values.data(); }
+
+// format: 0 lines, 1 expressions, 2 JSON Lines. 1 for a year or tolerance
+// that is no whole decimal number.
+MORVANE_EXPORT int morvane_view_begin(int slot, int rowItem, const char* year,
+                                      const char* tolerance, int boxes, int format, int essential,
+                                      int tally) {
+  return Guarded([&] {
+    const std::optional<std::int64_t> target = ReadDecimal(year);
+    const std::optional<std::int64_t> spread = ReadDecimal(tolerance);
+    if (slot < 0 || slot >= kViewSlots || !target || !spread || format < 0 || format > 2) return 1;
+    const ViewChoice choice{static_cast<OutputFormat>(format), essential != 0, tally != 0};
+    views[slot].emplace(rowItem, *target, *spread, BoxesOf(boxes), choice);
+    return 0;
+  });
+}
+
+MORVANE_EXPORT int morvane_view_take(int slot, const char* lines, std::size_t size) {
+  return Guarded([&] {
+    WebView* view = View(slot);
+    if (!view) return 1;
+    view->Take({lines, size});
+    return 0;
+  });
+}
+
+MORVANE_EXPORT int morvane_view_take_tallied(int slot, const std::uint8_t* kinds,
+                                             const std::int64_t* values, std::size_t count) {
+  return Guarded([&] {
+    WebView* view = View(slot);
+    if (!view) return 1;
+    view->TakeTallied(kinds, values, count);
+    return 0;
+  });
+}
+
+MORVANE_EXPORT const char* morvane_view_text(int slot) {
+  return View(slot) ? View(slot)->ViewedText().data() : "";
+}
+MORVANE_EXPORT std::size_t morvane_view_text_size(int slot) {
+  return View(slot) ? View(slot)->ViewedText().size() : 0;
+}
+MORVANE_EXPORT const std::uint32_t* morvane_view_ends(int slot) {
+  return View(slot) ? View(slot)->ViewedEnds().data() : nullptr;
+}
+MORVANE_EXPORT std::size_t morvane_view_line_count(int slot) {
+  return View(slot) ? View(slot)->ViewedEnds().size() : 0;
+}
+MORVANE_EXPORT double morvane_view_left_out(int slot, int pairs) {
+  return View(slot) && pairs >= 0 && pairs < 4 ? static_cast<double>(View(slot)->LeftOut(pairs))
+                                               : 0;
+}
+
+// The tally's table so far, into a text that morvane_tally_text then shows;
+// returns its size.
+MORVANE_EXPORT std::size_t morvane_view_tally(int slot) {
+  tallyText = View(slot) ? View(slot)->TallyText() : std::string();
+  return tallyText.size();
+}
+MORVANE_EXPORT const char* morvane_tally_text() { return tallyText.data(); }

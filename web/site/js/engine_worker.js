@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: MIT
+// A worker around the engine's WebAssembly module. Every worker of a run
+// makes the same run and computes the units it is handed; the page's view
+// worker builds views of the lines and the run's tally. One message at a
+// time, answered in order.
+/* global createMorvaneEngine */
+'use strict';
+importScripts('../morvane-engine.js');
+
+let engine = null;
+const encoder = new TextEncoder();
+
+// A copy of `size` bytes of the module's memory at `pointer`.
+function copyOut(pointer, size) {
+  return engine.HEAPU8.slice(pointer, pointer + size);
+}
+
+function copyOutU32(pointer, count) {
+  return new Uint32Array(engine.HEAPU8.buffer, pointer, count).slice();
+}
+
+// Runs call(pointers) with the byte arrays copied into the module's memory.
+function withBytes(arrays, call) {
+  const pointers = arrays.map((bytes) => {
+    const pointer = engine._malloc(Math.max(1, bytes.byteLength));
+    engine.HEAPU8.set(new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength), pointer);
+    return pointer;
+  });
+  try {
+    return call(...pointers);
+  } finally {
+    for (const pointer of pointers) engine._free(pointer);
+  }
+}
+
+function text(string) {
+  return encoder.encode(`${string}\0`);
+}
+
+function check(status) {
+  if (status < 0) throw new Error(engine.UTF8ToString(engine._morvane_error()));
+  return status;
+}
+
+function boxesOf(request) {
+  return (request.onePair ? 1 : 0) | (request.twoPairs ? 2 : 0) | (request.threePairs ? 4 : 0) |
+    (request.factorials ? 8 : 0);
+}
+
+const handlers = {
+  begin({ request, workers }) {
+    const problem = withBytes([text(request.year), text(request.tolerance)], (year, tolerance) =>
+      check(engine._morvane_begin(request.rowItem, year, tolerance, boxesOf(request), workers)));
+    if (problem !== 0) return { problem };
+    return {
+      problem,
+      header: engine.UTF8ToString(engine._morvane_header()),
+      signCombinations: engine._morvane_sign_combinations(),
+      factorialCombinations: engine._morvane_factorial_combinations(),
+    };
+  },
+
+  build() {
+    check(engine._morvane_build());
+    return { unitCount: engine._morvane_unit_count() };
+  },
+
+  // The result list's last lines, as the engine writes them.
+  endLines() {
+    return {
+      closingLine: engine.UTF8ToString(engine._morvane_closing_line()),
+      interruptionLine: engine.UTF8ToString(engine._morvane_interruption_line()),
+    };
+  },
+
+  compute({ unit }) {
+    check(engine._morvane_compute(unit));
+    const lineCount = engine._morvane_unit_line_count();
+    const lines = copyOut(engine._morvane_unit_lines(), engine._morvane_unit_lines_size());
+    const ends = copyOutU32(engine._morvane_unit_ends(), lineCount);
+    const kinds = copyOut(engine._morvane_unit_kinds(), lineCount);
+    const values = copyOut(engine._morvane_unit_values(), lineCount * 8);
+    const placements = engine._morvane_unit_placements();
+    const reply = {
+      unit,
+      lines,
+      ends,
+      kinds,
+      values,
+      candidates: engine._morvane_unit_candidates(),
+      placements,
+      totalVariants: engine._morvane_total_variants(placements),
+      hits: [0, 1, 2, 3].map((counter) => engine._morvane_unit_hits(counter)),
+    };
+    return [reply, [lines.buffer, ends.buffer, kinds.buffer, values.buffer]];
+  },
+
+  viewBegin({ slot, request, format, essential, tally }) {
+    const formats = { lines: 0, expressions: 1, json: 2 };
+    withBytes([text(request.year), text(request.tolerance)], (year, tolerance) =>
+      check(engine._morvane_view_begin(slot, request.rowItem, year, tolerance, boxesOf(request),
+        formats[format] ?? 0, essential ? 1 : 0, tally ? 1 : 0)));
+    return {};
+  },
+
+  viewTake({ slot, lines }) {
+    withBytes([lines], (pointer) => check(engine._morvane_view_take(slot, pointer, lines.byteLength)));
+    const viewed = copyOut(engine._morvane_view_text(slot), engine._morvane_view_text_size(slot));
+    const ends = copyOutU32(engine._morvane_view_ends(slot), engine._morvane_view_line_count(slot));
+    const leftOut = [1, 2, 3].map((pairs) => engine._morvane_view_left_out(slot, pairs));
+    return [{ lines: viewed, ends, leftOut }, [viewed.buffer, ends.buffer]];
+  },
+
+  viewTallied({ slot, kinds, values }) {
+    withBytes([kinds, values], (kindsAt, valuesAt) =>
+      check(engine._morvane_view_take_tallied(slot, kindsAt, valuesAt, kinds.byteLength)));
+    return {};
+  },
+
+  tally({ slot }) {
+    const size = engine._morvane_view_tally(slot);
+    const table = copyOut(engine._morvane_tally_text(), size);
+    return [{ table }, [table.buffer]];
+  },
+};
+
+// The first message brings the compiled module, so that no worker compiles
+// it again; every later one is a call.
+self.onmessage = async ({ data }) => {
+  if (data.module) {
+    try {
+      engine = await createMorvaneEngine({
+        instantiateWasm(imports, done) {
+          WebAssembly.instantiate(data.module, imports).then((instance) => done(instance));
+          return {};
+        },
+      });
+      self.postMessage({ id: data.id, result: {} });
+    } catch (error) {
+      self.postMessage({ id: data.id, error: String(error?.message ?? error) });
+    }
+    return;
+  }
+  try {
+    const answer = handlers[data.call](data);
+    const [result, transfer] = Array.isArray(answer) ? answer : [answer, []];
+    self.postMessage({ id: data.id, result }, transfer);
+  } catch (error) {
+    self.postMessage({ id: data.id, error: String(error?.message ?? error) });
+  }
+};

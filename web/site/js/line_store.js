@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+// Lines kept as the bytes they came in: blocks of UTF-8 text, each with
+// where its lines end. A line is decoded only when it is shown.
+
+const decoder = new TextDecoder('utf-8');
+const encoder = new TextEncoder();
+
+export class LineStore {
+  // Past limitBytes the store drops its lines and keeps only their count.
+  constructor(limitBytes = Infinity) {
+    this.limitBytes = limitBytes;
+    this.clear();
+  }
+
+  clear() {
+    this.blocks = [];  // { bytes: Uint8Array, ends: Uint32Array, first: line index }
+    this.lineCount = 0;
+    this.byteCount = 0;
+    this.kept = true;
+  }
+
+  // Appends a block: bytes of whole lines, each ending in '\n', and the end
+  // of each (the '\n' plus one). Returns false once the lines are no longer
+  // kept.
+  append(bytes, ends) {
+    if (ends.length === 0) return this.kept;
+    if (this.kept && this.byteCount + bytes.byteLength > this.limitBytes) {
+      this.blocks = [];
+      this.kept = false;
+    }
+    if (this.kept) this.blocks.push({ bytes, ends, first: this.lineCount });
+    this.lineCount += ends.length;
+    this.byteCount += bytes.byteLength;
+    return this.kept;
+  }
+
+  appendLine(text) {
+    const bytes = encoder.encode(`${text}\n`);
+    return this.append(bytes, Uint32Array.of(bytes.byteLength));
+  }
+
+  // The block that holds line i.
+  blockOf(i) {
+    let low = 0;
+    let high = this.blocks.length - 1;
+    while (low < high) {
+      const middle = (low + high + 1) >> 1;
+      if (this.blocks[middle].first <= i) low = middle;
+      else high = middle - 1;
+    }
+    return this.blocks[low];
+  }
+
+  // The bytes of line i, without its '\n'.
+  lineBytes(i) {
+    const block = this.blockOf(i);
+    const k = i - block.first;
+    const from = k === 0 ? 0 : block.ends[k - 1];
+    return block.bytes.subarray(from, block.ends[k] - 1);
+  }
+
+  line(i) {
+    return decoder.decode(this.lineBytes(i));
+  }
+
+  // Every kept byte, as one file.
+  blob(type) {
+    return new Blob(this.blocks.map((block) => block.bytes), { type });
+  }
+}

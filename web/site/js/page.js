@@ -1,0 +1,432 @@
+// SPDX-License-Identifier: MIT
+// The page: the window's inputs, a run on every core, its lines and views.
+//
+// Data flow: the inputs make a request; a Run hands its units to the
+// workers and applies their outcomes in order; each outcome's lines go to
+// the kept lines (bytes), its counters to the counters, its hits' kinds and
+// values to the view worker's tally; the view shown, when it is not the
+// lines themselves, is built from the kept lines by the view worker.
+
+import { applyLabels, label, onLanguageChange, setLanguage, currentLanguage } from './labels.js';
+import { problemOf } from './fields.js';
+import { LineStore } from './line_store.js';
+import { VirtualList } from './virtual_list.js';
+import { Run } from './run_coordinator.js';
+import { EngineWorker } from './engine_client.js';
+import { drawTallyChart, kindColour } from './tally_chart.js';
+
+// Settings that tests change; the page itself never does.
+export const pageSeams = {
+  // Past this many bytes of lines, the page stops keeping them.
+  lineLimitBytes: 2 ** 30,
+};
+
+const element = (id) => document.getElementById(id);
+
+function supported() {
+  return typeof WebAssembly === 'object' && typeof WebAssembly.compile === 'function' &&
+    typeof Worker === 'function';
+}
+
+// Workers: one per hardware thread, or as the address asks (?workers=K).
+function workerCount() {
+  const asked = Number.parseInt(new URLSearchParams(location.search).get('workers') ?? '', 10);
+  if (Number.isInteger(asked) && asked > 0) return asked;
+  return Math.max(1, navigator.hardwareConcurrency || 4);
+}
+
+const fields = {
+  row: element('row'),
+  year: element('year'),
+  tolerance: element('tolerance'),
+  onePair: element('one-pair'),
+  twoPairs: element('two-pairs'),
+  threePairs: element('three-pairs'),
+  factorials: element('factorials'),
+};
+const hitOutputs = ['one-pair-hits', 'two-pair-hits', 'three-pair-hits', 'factorial-hits'].map(element);
+const startButton = element('start');
+const viewSelect = element('view');
+const essentialBox = element('essential');
+const statusLine = element('status');
+
+// The run's state, and what the page shows of it.
+const lines = new LineStore();
+const viewLines = new LineStore();
+const tallyLines = new LineStore();
+let tallyRows = [];
+let run = null;
+let request = null;
+let endLines = null;
+let counters = null;
+let startedAt = 0;
+let endedAt = 0;
+let note = '';  // a sentence about the run for the status line
+let leftOut = [0, 0, 0];
+
+const viewWorker = new EngineWorker();
+
+function freshCounters() {
+  return { signCombinations: 0, factorialCombinations: 0, placements: 0, candidates: 0,
+    totalVariants: 0, hits: [0, 0, 0, 0] };
+}
+
+// Which view is shown: the lines as they are, a view the view worker
+// builds from them, or a tally.
+function choice() {
+  const view = viewSelect.value;
+  const essential = essentialBox.checked;
+  return { view, essential, ownLines: view === 'lines' && !essential,
+    runTally: view === 'tally' && !essential };
+}
+
+function shownStore() {
+  const { view, ownLines } = choice();
+  if (ownLines) return lines;
+  return view === 'tally' ? tallyLines : viewLines;
+}
+
+const decoder = new TextDecoder();
+
+function rowOf(i) {
+  const row = document.createElement('div');
+  row.className = 'row';
+  if (i < 0) {
+    row.textContent = 'X';
+    return row;
+  }
+  const store = shownStore();
+  if (store === tallyLines) {
+    row.classList.add('tally-row');
+    if (i === 0) row.classList.add('tally-head');
+    for (const cell of decoder.decode(store.lineBytes(i)).split('\t')) {
+      const span = document.createElement('span');
+      span.textContent = cell;
+      row.append(span);
+    }
+  } else {
+    row.textContent = store.line(i);
+  }
+  return row;
+}
+
+const list = new VirtualList(element('list'), rowOf);
+
+// --- The view worker's views -----------------------------------------------
+
+let viewGeneration = 0;
+let tallyTimer = null;
+
+// Feeds a block of the run's lines to the view being built.
+function feedView(bytes) {
+  const { ownLines, runTally } = choice();
+  if (ownLines || runTally || !lines.kept) return;
+  const generation = viewGeneration;
+  viewWorker.call('viewTake', { slot: 1, lines: bytes }).then((viewed) => {
+    if (generation !== viewGeneration) return;
+    leftOut = viewed.leftOut;
+    if (choice().view !== 'tally') viewLines.append(viewed.lines, viewed.ends);
+    refresh();
+  }, showFailure);
+}
+
+// Starts the shown view again from the first kept line.
+function restartView() {
+  ++viewGeneration;
+  viewLines.clear();
+  leftOut = [0, 0, 0];
+  const { view, essential, ownLines, runTally } = choice();
+  if (!ownLines && !runTally && request && lines.kept) {
+    viewWorker.call('viewBegin', { slot: 1, request, format: view === 'tally' ? 'lines' : view,
+      essential, tally: view === 'tally' }).catch(showFailure);
+    for (const block of lines.blocks) feedView(block.bytes.slice());
+  }
+  tallyLines.clear();
+  tallyRows = [];
+  list.setCount(shownStore().lineCount, { reset: true });
+  if (view === 'tally') refreshTally();
+  refresh();
+}
+
+// Asks the view worker for the tally so far, after every line sent before.
+function refreshTally() {
+  const { view, essential } = choice();
+  if (view !== 'tally' || !request || (essential && !lines.kept)) return;
+  const generation = viewGeneration;
+  viewWorker.call('tally', { slot: essential ? 1 : 0 }).then(({ table }) => {
+    if (generation !== viewGeneration) return;
+    const ends = [];
+    for (let i = 0; i < table.length; ++i) if (table[i] === 10) ends.push(i + 1);
+    tallyLines.clear();
+    tallyLines.append(table, Uint32Array.from(ends));
+    tallyRows = [];
+    for (let i = 1; i < tallyLines.lineCount; ++i)
+      tallyRows.push(tallyLines.line(i).split('\t').map((cell, k) => (k === 0 ? cell : Number(cell))));
+    list.setCount(tallyLines.lineCount);
+    drawChart();
+    refresh();
+  }, showFailure);
+}
+
+function drawChart() {
+  const shown = choice().view === 'tally' && tallyRows.length > 0;
+  element('chart').hidden = !shown;
+  if (!shown) return;
+  drawTallyChart(element('chart-canvas'), tallyRows);
+  const legend = element('chart-caption');
+  legend.replaceChildren(label('chartCaption'));
+  label('kindNames').forEach((name, kind) => {
+    if (!tallyRows.some((row) => row[kind + 1] > 0)) return;
+    const item = document.createElement('span');
+    item.className = 'legend-item';
+    const swatch = document.createElement('i');
+    swatch.style.background = kindColour(kind);
+    item.append(swatch, name);
+    legend.append(' ', item);
+  });
+}
+
+// --- The run ---------------------------------------------------------------
+
+function readRequest() {
+  let fine = true;
+  for (const [name, tolerance] of [['year', false], ['tolerance', true]]) {
+    const problem = problemOf(fields[name].value, { tolerance });
+    element(`${name}-problem`).textContent = problem ? label(problem) : '';
+    fields[name].setAttribute('aria-invalid', problem ? 'true' : 'false');
+    fine = fine && !problem;
+  }
+  if (!fine) return null;
+  return {
+    rowItem: Number(fields.row.value),
+    year: fields.year.value,
+    tolerance: fields.tolerance.value,
+    onePair: fields.onePair.checked,
+    twoPairs: fields.twoPairs.checked,
+    threePairs: fields.threePairs.checked,
+    factorials: fields.factorials.checked,
+  };
+}
+
+function setRunning(running) {
+  for (const field of Object.values(fields)) field.disabled = running;
+  startButton.dataset.label = running ? 'stop' : 'start';
+  startButton.textContent = label(startButton.dataset.label);
+  if (!running) endedAt = performance.now();
+}
+
+// Adds lines to the kept ones, and to the view being built.
+function keepLines(bytes, ends) {
+  const wasKept = lines.kept;
+  if (!lines.append(bytes, ends) && wasKept) {
+    note = 'notKept';
+    restartView();
+    return;
+  }
+  if (lines.kept) feedView(bytes.slice());
+}
+
+function keepLine(text) {
+  const bytes = new TextEncoder().encode(`${text}\n`);
+  keepLines(bytes, Uint32Array.of(bytes.byteLength));
+}
+
+async function start() {
+  const asked = readRequest();
+  if (!asked) return;
+  request = asked;
+  endLines ??= await viewWorker.call('endLines');
+  lines.clear();
+  lines.limitBytes = pageSeams.lineLimitBytes;
+  counters = freshCounters();
+  note = '';
+  startedAt = performance.now();
+  endedAt = 0;
+  setRunning(true);
+  viewWorker.call('viewBegin', { slot: 0, request, format: 'lines', essential: false, tally: true })
+    .catch(showFailure);
+  restartView();
+  run = new Run(request, workerCount(), {
+    header(info) {
+      counters.signCombinations = info.signCombinations;
+      counters.factorialCombinations = info.factorialCombinations;
+      keepLine(info.header);
+      refresh();
+    },
+    unit(outcome) {
+      counters.candidates += outcome.candidates;
+      counters.placements = outcome.placements;
+      counters.totalVariants = outcome.totalVariants;
+      outcome.hits.forEach((count, i) => { counters.hits[i] += count; });
+      keepLines(outcome.lines, outcome.ends);
+      viewWorker.call('viewTallied', { slot: 0, kinds: outcome.kinds, values: outcome.values },
+        [outcome.kinds.buffer, outcome.values.buffer]).catch(showFailure);
+      refresh();
+    },
+    end() {
+      run = null;
+      keepLine(endLines.closingLine);
+      setRunning(false);
+      refreshTally();
+      refresh();
+    },
+    failed: showFailure,
+  });
+}
+
+function stop() {
+  if (!run) return;
+  run.stop();
+  run = null;
+  keepLine(endLines.interruptionLine);
+  setRunning(false);
+  refreshTally();
+  refresh();
+}
+
+function showFailure(error) {
+  if (run) {
+    run.stop();
+    run = null;
+    setRunning(false);
+  }
+  note = '';
+  statusLine.textContent = label('failed')(error.message);
+  statusLine.dataset.failed = 'true';
+}
+
+// --- What the page shows ----------------------------------------------------
+
+let refreshQueued = false;
+
+// Redraws counters, progress and the list at the next frame.
+function refresh() {
+  if (refreshQueued) return;
+  refreshQueued = true;
+  requestAnimationFrame(() => {
+    refreshQueued = false;
+    showCounters();
+    list.setCount(shownStore().lineCount);
+    if (run && choice().view === 'tally' && !tallyTimer) {
+      tallyTimer = setTimeout(() => {
+        tallyTimer = null;
+        refreshTally();
+      }, 500);
+    }
+  });
+}
+
+function clock(milliseconds) {
+  const seconds = Math.round(milliseconds / 1000);
+  const minutes = Math.floor(seconds / 60);
+  return `${minutes}:${String(seconds % 60).padStart(2, '0')}`;
+}
+
+function showCounters() {
+  if (!counters) return;
+  element('sign-combinations').textContent = counters.signCombinations;
+  element('factorial-combinations').textContent = counters.factorialCombinations;
+  element('placements').textContent = counters.placements;
+  element('candidates').textContent = counters.candidates;
+  counters.hits.forEach((count, i) => { hitOutputs[i].textContent = count; });
+  const share = counters.totalVariants > 0 ? counters.candidates / counters.totalVariants : 0;
+  element('progress').value = share;
+  const elapsed = (endedAt || performance.now()) - startedAt;
+  let progress = label('elapsed')(clock(elapsed));
+  if (run && share > 0) progress += `, ${label('left')(clock((elapsed * (1 - share)) / share))}`;
+  element('progress-text').textContent = progress;
+
+  if (statusLine.dataset.failed) return;
+  const parts = [];
+  const { view, essential, ownLines } = choice();
+  if (lines.kept || ownLines) parts.push(label('lines')(shownStore().lineCount));
+  if (essential && lines.kept) parts.push(label('leftOut')(...leftOut));
+  if (note) parts.push(label(note));
+  if (!lines.kept && !(view === 'tally' && !essential)) parts.push(label('viewNeedsLines'));
+  statusLine.textContent = parts.join('. ');
+}
+
+// --- Downloads --------------------------------------------------------------
+
+let downloadUrl = null;
+
+function shownFile() {
+  const { view } = choice();
+  const name = `morvane-${10 - Number(request?.rowItem ?? 1)}-${request?.year ?? ''}`;
+  if (view === 'tally') return { blob: tallyLines.blob('text/tab-separated-values'), name: `${name}.tsv` };
+  if (view === 'json') return { blob: shownStore().blob('application/jsonl'), name: `${name}.jsonl` };
+  return { blob: shownStore().blob('text/plain;charset=utf-8'), name: `${name}.txt` };
+}
+
+function download() {
+  const { blob, name } = shownFile();
+  if (downloadUrl) URL.revokeObjectURL(downloadUrl);
+  downloadUrl = URL.createObjectURL(blob);
+  const link = document.createElement('a');
+  link.href = downloadUrl;
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+}
+
+async function copy() {
+  try {
+    await navigator.clipboard.writeText(await shownFile().blob.text());
+    statusLine.textContent = label('copied');
+  } catch (error) {
+    statusLine.textContent = error.message;
+  }
+}
+
+// --- Wiring -------------------------------------------------------------------
+
+function boot() {
+  applyLabels();
+  if (!supported()) {
+    element('page').hidden = true;
+    const message = element('unsupported');
+    message.textContent = label('noWebAssembly');
+    message.hidden = false;
+    return;
+  }
+  element('settings').addEventListener('submit', (event) => {
+    event.preventDefault();
+    if (run) {
+      // Enter in a field never stops a run; the button does.
+      if (event.submitter === startButton) stop();
+      return;
+    }
+    const fromField = document.activeElement !== startButton;
+    start().then(() => { if (fromField && run) startButton.focus(); }, showFailure);
+  });
+  // Enter starts from any field, the lists and boxes too.
+  element('settings').addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter' || event.target === startButton || event.target.tagName === 'INPUT' &&
+        event.target.type !== 'checkbox') return;
+    event.preventDefault();
+    element('settings').requestSubmit();
+  });
+  for (const name of ['year', 'tolerance']) {
+    fields[name].addEventListener('input', () => {
+      if (element(`${name}-problem`).textContent) readRequest();
+    });
+  }
+  viewSelect.addEventListener('change', restartView);
+  essentialBox.addEventListener('change', restartView);
+  element('download').addEventListener('click', download);
+  element('copy').addEventListener('click', copy);
+  element('language').addEventListener('click', () =>
+    setLanguage(currentLanguage() === 'ru' ? 'en' : 'ru'));
+  onLanguageChange(() => {
+    for (const name of ['year', 'tolerance']) {
+      if (element(`${name}-problem`).textContent) readRequest();
+    }
+    startButton.textContent = label(startButton.dataset.label);
+    drawChart();
+    refresh();
+  });
+  window.addEventListener('resize', drawChart);
+}
+
+boot();

@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+// One run on many workers: every worker makes the run, units are handed out
+// as workers become free, and their outcomes are applied strictly in unit
+// order, so that the lines never depend on the number of workers.
+
+import { EngineWorker } from './engine_client.js';
+
+// Units computed ahead of the one applied next, per worker: enough to keep
+// every worker busy while an outcome waits for its turn, few enough to bound
+// the memory of the waiting ones.
+const unitsAheadPerWorker = 2;
+
+// A seam for tests: hold the run before it applies a given unit, until
+// released. The units before it are applied; no later one is.
+export const seams = {
+  hold: null,
+  holdBefore(unit) {
+    return new Promise((reached) => {
+      seams.hold = { unit, reached };
+    });
+  },
+  release() {
+    seams.hold = null;
+    for (const run of activeRuns) run.pump();
+  },
+};
+const activeRuns = new Set();
+
+export class Run {
+  // events: header(info), unit(outcome), end(), failed(error).
+  constructor(request, workerCount, events) {
+    this.request = request;
+    this.events = events;
+    this.workers = Array.from({ length: workerCount }, () => new EngineWorker());
+    this.headerShown = false;
+    this.unitCount = null;
+    this.nextToHand = 0;
+    this.nextToApply = 0;
+    this.done = new Map();
+    this.finished = false;
+    activeRuns.add(this);
+    for (const worker of this.workers) this.begin(worker);
+  }
+
+  // The first worker to read the request gives the header; each then
+  // builds the run's shared parts and starts on the units.
+  async begin(worker) {
+    let built;
+    try {
+      const info = await worker.call('begin', { request: this.request, workers: this.workers.length });
+      if (this.finished) return;
+      if (info.problem !== 0) throw new Error(`the engine refused the request (${info.problem})`);
+      if (!this.headerShown) {
+        this.headerShown = true;
+        this.events.header(info);
+      }
+      built = await worker.call('build');
+    } catch (error) {
+      this.fail(error);
+      return;
+    }
+    if (this.finished) return;
+    if (this.unitCount === null) this.unitCount = built.unitCount;
+    this.work(worker);
+  }
+
+  // Keeps the worker busy with the next units, as long as they may be
+  // computed ahead.
+  async work(worker) {
+    while (!this.finished && this.nextToHand < this.unitCount &&
+           this.nextToHand < this.nextToApply + unitsAheadPerWorker * this.workers.length) {
+      const unit = this.nextToHand++;
+      let outcome;
+      try {
+        outcome = await worker.call('compute', { unit });
+      } catch (error) {
+        this.fail(error);
+        return;
+      }
+      if (this.finished) return;
+      this.done.set(unit, outcome);
+      this.pump();
+    }
+    worker.idle = true;
+  }
+
+  // Applies every outcome whose turn has come.
+  pump() {
+    if (this.finished || this.unitCount === null) return;
+    while (this.done.has(this.nextToApply)) {
+      if (seams.hold && seams.hold.unit === this.nextToApply) {
+        seams.hold.reached();
+        return;
+      }
+      const outcome = this.done.get(this.nextToApply);
+      this.done.delete(this.nextToApply);
+      ++this.nextToApply;
+      this.events.unit(outcome);
+    }
+    if (this.nextToApply === this.unitCount) {
+      this.close();
+      this.events.end();
+      return;
+    }
+    for (const worker of this.workers) {
+      if (worker.idle) {
+        worker.idle = false;
+        this.work(worker);
+      }
+    }
+  }
+
+  // Ends the run at once: nothing more is applied.
+  stop() {
+    this.close();
+  }
+
+  fail(error) {
+    if (this.finished) return;
+    this.close();
+    this.events.failed(error);
+  }
+
+  close() {
+    this.finished = true;
+    activeRuns.delete(this);
+    for (const worker of this.workers) worker.terminate();
+    this.done.clear();
+  }
+}

@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+#include "web/web_run.hpp"
+
+#include "cli/arrangement_reader.hpp"
+#include "cli/decimal_number.hpp"
+#include "platform/text_conversions.hpp"
+#include "search/expression_templates.hpp"
+#include "search/search_run.hpp"
+#include "search/variant_pass.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace morvane {
+namespace {
+
+// The terminal's limits, so that the page judges and cuts a run as
+// `morvane-search --threads K` does for K workers.
+constexpr unsigned kRangesAhead = 2;
+constexpr unsigned kRangesPerThread = 4;
+// Where the run goes sign code by sign code: sign codes handed out at once.
+// Small enough that a unit of a run with hits everywhere stays a few MiB.
+constexpr std::uint32_t kSignCodesPerStretch = 16;
+
+}  // namespace
+
+void WebUnit::Clear() {
+  lines.clear();
+  ends.clear();
+  candidates = 0;
+  placements = 0;
+  std::fill(std::begin(hits), std::end(hits), 0);
+  kinds.clear();
+  values.clear();
+}
+
+WebRunProblem WebRun::Begin(const WebRunRequest& request) {
+  engine_.reset();  // it refers to the settings
+  const std::optional<std::int64_t> year = ReadDecimal(request.yearText);
+  if (!year) return WebRunProblem::Year;
+  const std::optional<std::int64_t> tolerance = ReadDecimal(request.toleranceText);
+  if (!tolerance) return WebRunProblem::Tolerance;
+  if (*tolerance < 0) return WebRunProblem::NegativeTolerance;
+
+  run_ = MakeRunSettings(request.rowItem, *year, *tolerance, request.options);
+  run_.wholeRange = kFullWholeRange;
+  header_ = std::string(RowLabel(request.rowItem)) + " = " + IntToStr(*year) + " Поехали! ";
+
+  workers_ = std::max(1u, request.workers);
+  unitCount_ = 0;
+  return WebRunProblem::None;
+}
+
+void WebRun::Build() {
+  const unsigned rangesInFlight = workers_ + kRangesAhead;
+  SplitOptions split;
+  split.mostHitsPerRange = static_cast<std::size_t>(kMostHitsInFlight / rangesInFlight);
+  split.leastRanges = kRangesPerThread * workers_;
+  if (SplitEngineSuits(run_, split)) engine_.emplace(run_, split);
+  if (engine_) {
+    unitCount_ = engine_->RangeCount();
+    codesPerUnit_ = engine_->SignCodesPerRange();
+  } else {
+    codesPerUnit_ = std::min(kSignCodesPerStretch, run_.signCodeCount);
+    unitCount_ = (run_.signCodeCount + codesPerUnit_ - 1) / codesPerUnit_;
+  }
+}
+
+std::int64_t WebRun::TotalVariants(std::uint32_t placements) const {
+  return std::int64_t{placements} * run_.signCodeCount * run_.factorialMaskCount;
+}
+
+void WebRun::Add(const PassOutcome& pass, WebUnit& out) const {
+  out.candidates += pass.candidates;
+  out.placements = pass.placements;
+  const HitLines& hits = pass.hits;
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    const std::string_view line = hits.Line(i);
+    out.lines.append(line) += '\n';
+    out.ends.push_back(static_cast<std::uint32_t>(out.lines.size()));
+    const std::uint8_t raised = hits.Kinds(i);
+    if (raised & kOnePairHit) ++out.hits[0];
+    if (raised & kTwoPairHit) ++out.hits[1];
+    if (raised & kThreePairHit) ++out.hits[2];
+    if (raised & kFactorialHit) ++out.hits[3];
+    const std::optional<LineKind> kind = ReadLineKind(line);
+    const std::optional<std::int64_t> value = ReadLineValue(line);
+    if (!kind || !value) throw std::logic_error("a hit line without its kind or value");
+    out.kinds.push_back(static_cast<std::uint8_t>(kind->Index()));
+    out.values.push_back(*value);
+  }
+}
+
+void WebRun::Passes(std::uint32_t first, std::uint32_t count, WebUnit& out) {
+  for (std::uint32_t code = first; code < first + count; ++code) {
+    VariantPass(run_, code, pass_);
+    Add(pass_, out);
+  }
+}
+
+void WebRun::Compute(std::uint32_t unit, WebUnit& out) {
+  if (unit >= unitCount_) throw std::out_of_range("no such unit of the run");
+  out.Clear();
+  const std::uint32_t first = unit * codesPerUnit_;
+  const std::uint32_t count = std::min(codesPerUnit_, run_.signCodeCount - first);
+  if (!engine_) return Passes(first, count, out);
+  const RangeOutcome range = engine_->Range(unit);
+  // A range with more hits than it may hold goes pass by pass.
+  if (range.tooManyHits) return Passes(first, count, out);
+  for (const PassOutcome& pass : engine_->Passes(range, 0, count)) Add(pass, out);
+}
+
+}  // namespace morvane

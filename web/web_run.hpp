@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "search/pass_outcome.hpp"
+#include "search/run_settings.hpp"
+#include "search/split/split_engine.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morvane {
+
+// What the page asks for: the row, the year and the tolerance as typed, the
+// boxes, and how many workers share the run.
+struct WebRunRequest {
+  int rowItem = 1;
+  std::string yearText;
+  std::string toleranceText;
+  OptionBoxes options;
+  unsigned workers = 1;
+};
+
+// Why a request cannot run.
+enum class WebRunProblem { None, Year, Tolerance, NegativeTolerance };
+
+// What one unit of a run found: its passes' lines in order, where each ends,
+// and what the terminal's counters make of them; and, for the tally, the kind
+// and value of every hit.
+struct WebUnit {
+  std::string lines;                 // each line ending in '\n'
+  std::vector<std::uint32_t> ends;   // of each line's '\n', plus one
+  std::uint64_t candidates = 0;      // of all its passes
+  std::uint32_t placements = 0;      // of its last pass
+  std::uint64_t hits[4] = {};        // one, two, three pairs, factorials
+  std::vector<std::uint8_t> kinds;   // LineKind::Index of each hit
+  std::vector<std::int64_t> values;  // the value of each hit
+
+  void Clear();
+};
+
+// One run as a page's worker sees it: every worker of the page makes the
+// same run from the same request, then computes the units it is handed, in
+// any order; the page applies them in unit order, which is sign-code order.
+// A unit is a range of the split engine, or a stretch of sign codes where the
+// run goes sign code by sign code.
+class WebRun {
+ public:
+  // Reads the request and makes the header line: quick.
+  WebRunProblem Begin(const WebRunRequest& request);
+  // Judges the run and makes what its units share: the slow part.
+  void Build();
+
+  std::uint32_t UnitCount() const { return unitCount_; }
+  std::uint32_t SignCodesPerUnit() const { return codesPerUnit_; }
+  const RunSettings& Settings() const { return run_; }
+  // The result list's first line.
+  const std::string& HeaderLine() const { return header_; }
+  // The candidates the whole run will have, as the progress bar counts them.
+  std::int64_t TotalVariants(std::uint32_t placements) const;
+
+  // Throws std::out_of_range for a unit past the last.
+  void Compute(std::uint32_t unit, WebUnit& out);
+
+ private:
+  void Add(const PassOutcome& pass, WebUnit& out) const;
+  void Passes(std::uint32_t first, std::uint32_t count, WebUnit& out);
+
+  RunSettings run_;
+  std::optional<SplitEngine> engine_;
+  std::string header_;
+  unsigned workers_ = 1;
+  std::uint32_t unitCount_ = 0;
+  std::uint32_t codesPerUnit_ = 1;
+  PassOutcome pass_;  // reused from pass to pass
+};
+
+}  // namespace morvane
