@@ -6,6 +6,9 @@
 namespace morvane {
 namespace {
 
+// A page has no files to spill a wide tally into: it keeps it in memory.
+constexpr std::size_t kPageTallyMemory = std::size_t{512} << 20;
+
 // The window of the run's hits, as the run forms it for an exact target.
 ValueRange HitWindow(int rowItem, std::int64_t year, std::int64_t tolerance,
                      const OptionBoxes& options) {
@@ -19,7 +22,7 @@ ValueRange HitWindow(int rowItem, std::int64_t year, std::int64_t tolerance,
 WebView::WebView(int rowItem, std::int64_t year, std::int64_t tolerance, const OptionBoxes& options,
                  const ViewChoice& choice)
     : choice_(choice), reader_(rowItem) {
-  if (choice_.tally) tally_.emplace(HitWindow(rowItem, year, tolerance, options));
+  if (choice_.tally) tally_.emplace(HitWindow(rowItem, year, tolerance, options), kPageTallyMemory);
 }
 
 void WebView::Take(std::string_view lines) {
@@ -43,7 +46,7 @@ void WebView::TakeTallied(const std::uint8_t* kinds, const std::int64_t* values,
     tally_->Add(LineKind{kinds[i] / 2, (kinds[i] & 1) != 0}, values[i]);
 }
 
-std::string WebView::TallyText() const {
+std::string WebView::TallyText() {
   std::string text;
   if (tally_) tally_->Write([&text](std::string_view piece) { text.append(piece); });
   return text;

@@ -36,7 +36,7 @@ class WebView {
   // Hits left out by the essential brackets so far, by the number of pairs.
   std::int64_t LeftOut(int pairs) const { return leftOut_[static_cast<std::size_t>(pairs)]; }
   // The tally's table so far; empty for any other view.
-  std::string TallyText() const;
+  std::string TallyText();
 
  private:
   const ViewChoice choice_;

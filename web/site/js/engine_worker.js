@@ -48,6 +48,10 @@ function boxesOf(request) {
 }
 
 const handlers = {
+  ping() {
+    return {};
+  },
+
   begin({ request, workers }) {
     const problem = withBytes([text(request.year), text(request.tolerance)], (year, tolerance) =>
       check(engine._morvane_begin(request.rowItem, year, tolerance, boxesOf(request), workers)));

@@ -3,7 +3,6 @@
 // where its lines end. A line is decoded only when it is shown.
 
 const decoder = new TextDecoder('utf-8');
-const encoder = new TextEncoder();
 
 export class LineStore {
   // Past limitBytes the store drops its lines and keeps only their count.
@@ -34,9 +33,9 @@ export class LineStore {
     return this.kept;
   }
 
-  appendLine(text) {
-    const bytes = encoder.encode(`${text}\n`);
-    return this.append(bytes, Uint32Array.of(bytes.byteLength));
+  // The lines that can be shown: none once they are no longer kept.
+  get shownCount() {
+    return this.kept ? this.lineCount : 0;
   }
 
   // The block that holds line i.

@@ -19,6 +19,9 @@ import { drawTallyChart, kindColour } from './tally_chart.js';
 export const pageSeams = {
   // Past this many bytes of lines, the page stops keeping them.
   lineLimitBytes: 2 ** 30,
+  // Resolves once the view worker has answered every call made so far, so
+  // that what the page shows is built from every line applied.
+  settled: () => viewWorker.call('ping'),
 };
 
 const element = (id) => document.getElementById(id);
@@ -64,7 +67,8 @@ let endedAt = 0;
 let note = '';  // a sentence about the run for the status line
 let leftOut = [0, 0, 0];
 
-const viewWorker = new EngineWorker();
+// Made once the browser is known to run it.
+let viewWorker = null;
 
 function freshCounters() {
   return { signCombinations: 0, factorialCombinations: 0, placements: 0, candidates: 0,
@@ -143,7 +147,7 @@ function restartView() {
   }
   tallyLines.clear();
   tallyRows = [];
-  list.setCount(shownStore().lineCount, { reset: true });
+  list.setCount(shownStore().shownCount, { reset: true });
   if (view === 'tally') refreshTally();
   refresh();
 }
@@ -162,7 +166,7 @@ function refreshTally() {
     tallyRows = [];
     for (let i = 1; i < tallyLines.lineCount; ++i)
       tallyRows.push(tallyLines.line(i).split('\t').map((cell, k) => (k === 0 ? cell : Number(cell))));
-    list.setCount(tallyLines.lineCount);
+    list.setCount(tallyLines.shownCount);
     drawChart();
     refresh();
   }, showFailure);
@@ -306,7 +310,7 @@ function refresh() {
   requestAnimationFrame(() => {
     refreshQueued = false;
     showCounters();
-    list.setCount(shownStore().lineCount);
+    list.setCount(shownStore().shownCount);
     if (run && choice().view === 'tally' && !tallyTimer) {
       tallyTimer = setTimeout(() => {
         tallyTimer = null;
@@ -390,6 +394,7 @@ function boot() {
     message.hidden = false;
     return;
   }
+  viewWorker = new EngineWorker();
   element('settings').addEventListener('submit', (event) => {
     event.preventDefault();
     if (run) {

@@ -4,6 +4,8 @@
 // lines in proportion instead of a pixel per pixel.
 
 const mostHeight = 8_000_000;
+// Rows drawn at most, however tall the list is laid out.
+const mostRows = 400;
 
 export class VirtualList {
   // rowOf(i) makes the element of line i.
@@ -62,7 +64,7 @@ export class VirtualList {
     const height = Math.min(fullHeight, mostHeight);
     this.spacer.style.height = `${height}px`;
     if (this.following) element.scrollTop = height;
-    const inSight = Math.ceil(element.clientHeight / rowHeight) + 1;
+    const inSight = Math.min(mostRows, Math.ceil(element.clientHeight / rowHeight) + 1);
     const top = element.scrollTop;
     let first;
     let offset;

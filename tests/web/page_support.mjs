@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+// What the page's tests share: the site served on 127.0.0.1, the browser,
+// the terminal program to compare with, and the page driven as a user
+// drives it.
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { serve } from '../../web/serve.mjs';
+import { openBrowser } from './browser.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+export const siteFolder = resolve(process.env.MORVANE_SITE ?? join(root, 'build/web/site'));
+const searchProgram = resolve(process.env.MORVANE_SEARCH ?? join(root, 'build/release/cli/morvane-search'));
+
+// The site and a browser, for one test file; stop() ends both.
+export async function startSite(options = {}) {
+  const { server, address } = await serve(siteFolder);
+  const browser = await openBrowser(options);
+  return {
+    address,
+    browser,
+    async newPage(path = '') {
+      const page = await browser.context.newPage();
+      const failures = [];
+      page.on('pageerror', (error) => failures.push(error.message));
+      page.failures = failures;
+      await page.goto(address + path);
+      return page;
+    },
+    async stop() {
+      await browser.close();
+      await new Promise((done) => server.close(done));
+    },
+  };
+}
+
+// A run's settings, as the page's fields and the terminal's options.
+export function terminalArguments(settings) {
+  const args = ['--row', String(10 - settings.rowItem), '--year', settings.year, '--tolerance',
+    settings.tolerance, '--no-progress', '--threads', '4'];
+  for (const [box, option] of [['onePair', '--one-pair'], ['twoPairs', '--two-pairs'],
+    ['threePairs', '--three-pairs'], ['factorials', '--factorials']]) {
+    if (settings[box]) args.push(option);
+  }
+  return args;
+}
+
+// The terminal's standard output for the settings and the view's options.
+export function terminalOutput(settings, viewOptions = []) {
+  return execFileSync(searchProgram, [...terminalArguments(settings), ...viewOptions],
+    { maxBuffer: 1 << 30, stdio: ['ignore', 'pipe', 'ignore'] });
+}
+
+// The terminal's options for each view of the page: [view, essential].
+export const views = [
+  ['lines', false, []],
+  ['expressions', false, ['--format', 'expressions']],
+  ['json', false, ['--format', 'json']],
+  ['tally', false, ['--tally']],
+  ['lines', true, ['--essential-brackets']],
+  ['expressions', true, ['--format', 'expressions', '--essential-brackets']],
+  ['json', true, ['--format', 'json', '--essential-brackets']],
+  ['tally', true, ['--tally', '--essential-brackets']],
+];
+
+export async function fillSettings(page, settings) {
+  await page.selectOption('#row', String(settings.rowItem));
+  await page.fill('#year', settings.year);
+  await page.fill('#tolerance', settings.tolerance);
+  for (const [box, id] of [['onePair', '#one-pair'], ['twoPairs', '#two-pairs'],
+    ['threePairs', '#three-pairs'], ['factorials', '#factorials']]) {
+    await page.setChecked(id, Boolean(settings[box]));
+  }
+}
+
+export function isIdle(page) {
+  return page.evaluate(() => document.getElementById('start').dataset.label === 'start');
+}
+
+// Starts the run and waits for its end (complete or not).
+export async function runToEnd(page, settings) {
+  await fillSettings(page, settings);
+  await page.click('#start');
+  await page.waitForFunction(() => document.getElementById('start').dataset.label === 'start' &&
+    document.getElementById('progress-text').textContent !== '', null, { timeout: 120_000 });
+}
+
+// Chooses the view and waits until the view worker has caught up.
+export async function chooseView(page, view, essential) {
+  await page.selectOption('#view', view);
+  await page.setChecked('#essential', essential);
+}
+
+// The bytes that the download button gives for what is shown, once the
+// view has been built from every line.
+export async function downloadShown(page) {
+  await page.evaluate(() => import('./js/page.js').then((m) => m.pageSeams.settled()));
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  return readFileSync(await download.path());
+}
+
+// The seam that holds a run before the unit: resolves when the run is held.
+export async function holdBefore(page, unit) {
+  return page.evaluateHandle((at) => import('./js/run_coordinator.js').then((m) =>
+    ({ reached: m.seams.holdBefore(at) })), unit);
+}
+
+export async function release(page) {
+  await page.evaluate(() => import('./js/run_coordinator.js').then((m) => m.seams.release()));
+}
