@@ -36,9 +36,9 @@ export async function startSite(options = {}) {
 }
 
 // A run's settings, as the page's fields and the terminal's options.
-export function terminalArguments(settings) {
+export function terminalArguments(settings, threads = 4) {
   const args = ['--row', String(10 - settings.rowItem), '--year', settings.year, '--tolerance',
-    settings.tolerance, '--no-progress', '--threads', '4'];
+    settings.tolerance, '--no-progress', '--threads', String(threads)];
   for (const [box, option] of [['onePair', '--one-pair'], ['twoPairs', '--two-pairs'],
     ['threePairs', '--three-pairs'], ['factorials', '--factorials']]) {
     if (settings[box]) args.push(option);

@@ -22,6 +22,9 @@ export const pageSeams = {
   // Resolves once the view worker has answered every call made so far, so
   // that what the page shows is built from every line applied.
   settled: () => viewWorker.call('ping'),
+  // What the benchmark reads of the last run: when it began and ended
+  // (performance.now()), and the most memory a worker's module took.
+  lastRun: { startedAt: 0, endedAt: 0, workerMemoryBytes: 0 },
 };
 
 const element = (id) => document.getElementById(id);
@@ -148,6 +151,8 @@ function restartView() {
   tallyLines.clear();
   tallyRows = [];
   list.setCount(shownStore().shownCount, { reset: true });
+  // A table is read from its head; lines follow the run to its end.
+  list.following = view !== 'tally';
   if (view === 'tally') refreshTally();
   refresh();
 }
@@ -216,7 +221,10 @@ function setRunning(running) {
   for (const field of Object.values(fields)) field.disabled = running;
   startButton.dataset.label = running ? 'stop' : 'start';
   startButton.textContent = label(startButton.dataset.label);
-  if (!running) endedAt = performance.now();
+  if (!running) {
+    endedAt = performance.now();
+    pageSeams.lastRun.endedAt = endedAt;
+  }
 }
 
 // Adds lines to the kept ones, and to the view being built.
@@ -246,6 +254,7 @@ async function start() {
   note = '';
   startedAt = performance.now();
   endedAt = 0;
+  pageSeams.lastRun = { startedAt, endedAt, workerMemoryBytes: 0 };
   setRunning(true);
   viewWorker.call('viewBegin', { slot: 0, request, format: 'lines', essential: false, tally: true })
     .catch(showFailure);
@@ -262,6 +271,8 @@ async function start() {
       counters.placements = outcome.placements;
       counters.totalVariants = outcome.totalVariants;
       outcome.hits.forEach((count, i) => { counters.hits[i] += count; });
+      pageSeams.lastRun.workerMemoryBytes = Math.max(pageSeams.lastRun.workerMemoryBytes,
+        outcome.memoryBytes);
       keepLines(outcome.lines, outcome.ends);
       viewWorker.call('viewTallied', { slot: 0, kinds: outcome.kinds, values: outcome.values },
         [outcome.kinds.buffer, outcome.values.buffer]).catch(showFailure);

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+// The page against the terminal, side by side on this machine: the time
+// from Start to the closing line (the page) and the whole process (the
+// terminal), medians; the longest main-thread task while the lines pour in;
+// the most memory a worker's module took; the renderer's resident memory
+// after the run against the bytes of the lines it keeps.
+//
+//   node bench/web_page.mjs [RUNS]
+//
+// Needs build/web/site (cmake --build --preset web) and
+// build/release/cli/morvane-search; prints one table row per measurement.
+import { execFileSync, spawnSync } from 'node:child_process';
+import { readFileSync, readdirSync } from 'node:fs';
+import { availableParallelism } from 'node:os';
+import { fillSettings, startSite, terminalArguments } from '../tests/web/page_support.mjs';
+
+const runs = Number(process.argv[2] ?? 5);
+const search = 'build/release/cli/morvane-search';
+const everyBox = { onePair: true, twoPairs: true, threePairs: true, factorials: true };
+const cases = [
+  { name: 'row 10 every box 2027', settings: { rowItem: 0, year: '2027', tolerance: '0', ...everyBox } },
+  { name: 'row 8 every box 2020 - 2020', settings: { rowItem: 2, year: '2020', tolerance: '2020', ...everyBox } },
+];
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+// The terminal's whole process, output to a file as a user would keep it.
+function terminalSeconds(settings, threads) {
+  const args = terminalArguments(settings, threads);
+  const started = process.hrtime.bigint();
+  const result = spawnSync('sh', ['-c', `"$0" "$@" > /tmp/morvane-bench-lines.txt 2>/dev/null`, search, ...args]);
+  if (result.status !== 0) throw new Error(`${search} failed`);
+  return Number(process.hrtime.bigint() - started) / 1e9;
+}
+
+// The resident memory of the largest renderer of the browser, in bytes.
+function rendererResident() {
+  let most = 0;
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const command = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      if (!command.includes('chromium') || !command.includes('--type=renderer')) continue;
+      const resident = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+      most = Math.max(most, Number(resident[1]) * 1024);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return most;
+}
+
+async function pageRun(site, settings, workers) {
+  const page = await site.newPage(`?workers=${workers}`);
+  await page.evaluate(() => {
+    globalThis.longestTask = 0;
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) globalThis.longestTask = Math.max(globalThis.longestTask, entry.duration);
+    }).observe({ type: 'longtask' });
+  });
+  await fillSettings(page, settings);
+  await page.click('#start');
+  await page.waitForFunction(() => import('./js/page.js').then((m) => m.pageSeams.lastRun.endedAt > 0),
+    null, { timeout: 600_000, polling: 100 });
+  const measured = await page.evaluate(() => import('./js/page.js').then(async (m) => {
+    await m.pageSeams.settled();
+    const { startedAt, endedAt, workerMemoryBytes } = m.pageSeams.lastRun;
+    return { seconds: (endedAt - startedAt) / 1000, workerMemoryBytes, longestTask: globalThis.longestTask };
+  }));
+  measured.resident = rendererResident();
+  await page.close();
+  return measured;
+}
+
+const site = await startSite();
+const cores = availableParallelism();
+const mib = (bytes) => (bytes / 2 ** 20).toFixed(0);
+console.log(`| run | terminal | page | ratio | longest main-thread task | worker memory | renderer after |`);
+console.log('|---|---|---|---|---|---|---|');
+for (const { name, settings } of cases) {
+  for (const workers of name.startsWith('row 10') ? [1, cores] : [cores]) {
+    const terminal = [];
+    const page = [];
+    for (let i = 0; i < runs; ++i) {
+      terminal.push(terminalSeconds(settings, workers));
+      page.push(await pageRun(site, settings, workers));
+    }
+    const t = median(terminal);
+    const p = median(page.map((run) => run.seconds));
+    const longest = Math.max(...page.map((run) => run.longestTask));
+    const memory = Math.max(...page.map((run) => run.workerMemoryBytes));
+    const resident = median(page.map((run) => run.resident));
+    console.log(`| ${name}, ${workers === 1 ? 'one worker / --threads 1' : `${workers} workers / threads`} | ` +
+      `${t.toFixed(2)} s | ${p.toFixed(2)} s | ${(p / t).toFixed(2)} | ${longest.toFixed(0)} ms | ` +
+      `${mib(memory)} MiB | ${mib(resident)} MiB |`);
+  }
+}
+const lines = execFileSync('wc', ['-c', '/tmp/morvane-bench-lines.txt'], { encoding: 'utf8' });
+console.log(`lines of the last run: ${lines.trim()}`);
+await site.stop();
