@@ -12,7 +12,7 @@
 import { execFileSync, spawnSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
-import { fillSettings, startSite, terminalArguments } from '../tests/web/page_support.mjs';
+import { runToEnd, startSite, terminalArguments } from '../tests/web/page_support.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
 const search = 'build/release/cli/morvane-search';
@@ -60,10 +60,7 @@ async function pageRun(site, settings, workers) {
       for (const entry of list.getEntries()) globalThis.longestTask = Math.max(globalThis.longestTask, entry.duration);
     }).observe({ type: 'longtask' });
   });
-  await fillSettings(page, settings);
-  await page.click('#start');
-  await page.waitForFunction(() => import('./js/page.js').then((m) => m.pageSeams.lastRun.endedAt > 0),
-    null, { timeout: 600_000, polling: 100 });
+  await runToEnd(page, settings, { timeout: 600_000 });
   const measured = await page.evaluate(() => import('./js/page.js').then(async (m) => {
     await m.pageSeams.settled();
     const { startedAt, endedAt, workerMemoryBytes } = m.pageSeams.lastRun;

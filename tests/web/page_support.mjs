@@ -78,12 +78,17 @@ export function isIdle(page) {
   return page.evaluate(() => document.getElementById('start').dataset.label === 'start');
 }
 
+function runsEnded(page) {
+  return page.evaluate(() => Number(document.documentElement.dataset.runsEnded ?? 0));
+}
+
 // Starts the run and waits for its end (complete or not).
-export async function runToEnd(page, settings) {
+export async function runToEnd(page, settings, { timeout = 120_000 } = {}) {
   await fillSettings(page, settings);
+  const before = await runsEnded(page);
   await page.click('#start');
-  await page.waitForFunction(() => document.getElementById('start').dataset.label === 'start' &&
-    document.getElementById('progress-text').textContent !== '', null, { timeout: 120_000 });
+  await page.waitForFunction((count) => Number(document.documentElement.dataset.runsEnded ?? 0) > count,
+    before, { timeout });
 }
 
 // Chooses the view and waits until the view worker has caught up.

@@ -224,6 +224,10 @@ function setRunning(running) {
   if (!running) {
     endedAt = performance.now();
     pageSeams.lastRun.endedAt = endedAt;
+    // Runs ended so far, complete or not: what a test or the benchmark
+    // waits for.
+    const root = document.documentElement;
+    root.dataset.runsEnded = String(Number(root.dataset.runsEnded ?? 0) + 1);
   }
 }
 
