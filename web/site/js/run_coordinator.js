@@ -9,6 +9,9 @@ import { EngineWorker } from './engine_client.js';
 // every worker busy while an outcome waits for its turn, few enough to bound
 // the memory of the waiting ones.
 const unitsAheadPerWorker = 2;
+// Units a worker holds at once: the next one waits in its queue while it
+// hands back the last, so that it never idles for the round trip.
+const unitsPerWorker = 2;
 
 // A seam for tests: hold the run before it applies a given unit, until
 // released. The units before it are applied; no later one is.
@@ -31,7 +34,8 @@ export class Run {
   constructor(request, workerCount, events) {
     this.request = request;
     this.events = events;
-    this.workers = Array.from({ length: workerCount }, () => new EngineWorker());
+    this.workers = Array.from({ length: workerCount }, () =>
+      Object.assign(new EngineWorker(), { units: 0, built: false }));
     this.headerShown = false;
     this.unitCount = null;
     this.nextToHand = 0;
@@ -61,27 +65,24 @@ export class Run {
     }
     if (this.finished) return;
     if (this.unitCount === null) this.unitCount = built.unitCount;
+    worker.built = true;
     this.work(worker);
   }
 
-  // Keeps the worker busy with the next units, as long as they may be
-  // computed ahead.
-  async work(worker) {
-    while (!this.finished && this.nextToHand < this.unitCount &&
+  // Hands the worker the next units, as many as it may hold and as far
+  // ahead as they may be computed.
+  work(worker) {
+    while (!this.finished && worker.units < unitsPerWorker && this.nextToHand < this.unitCount &&
            this.nextToHand < this.nextToApply + unitsAheadPerWorker * this.workers.length) {
       const unit = this.nextToHand++;
-      let outcome;
-      try {
-        outcome = await worker.call('compute', { unit });
-      } catch (error) {
-        this.fail(error);
-        return;
-      }
-      if (this.finished) return;
-      this.done.set(unit, outcome);
-      this.pump();
+      ++worker.units;
+      worker.call('compute', { unit }).then((outcome) => {
+        --worker.units;
+        if (this.finished) return;
+        this.done.set(unit, outcome);
+        this.pump();
+      }, (error) => this.fail(error));
     }
-    worker.idle = true;
   }
 
   // Applies every outcome whose turn has come.
@@ -103,10 +104,7 @@ export class Run {
       return;
     }
     for (const worker of this.workers) {
-      if (worker.idle) {
-        worker.idle = false;
-        this.work(worker);
-      }
+      if (worker.built) this.work(worker);
     }
   }
 
