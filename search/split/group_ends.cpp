@@ -160,6 +160,7 @@ GroupEndsOfRange GroupEnds::OfRange(const RangeSigns& signs) const {
           added.begin = static_cast<std::uint32_t>(out.orders.size());
           added.endsApprox = ToDouble(added.ends);
           added.factorApprox = ToDouble(added.factor);
+          if (wideWindow_) added.span = added.GroupSpan(window);
           const SplitValue split = Split(added.ends);
           for (std::int64_t n = window.low; !wideWindow_; ++n) {  // a wide one looks none up
             added.targets.push_back(TargetOf(added, split, n));

@@ -44,6 +44,7 @@ struct GroupClass {
     GroupTarget::Kind kind = GroupTarget::kNone;
     Between between;
   };
+  Span span;  // of a wide window's class
   Span GroupSpan(const ValueRange& window) const;
   // Whether a group of double g, a sum of doubles of magnitudes up to
   // gScale, may make the ends reach a whole number.

@@ -174,7 +174,7 @@ void GroupProductFamily::JoinWide(const GroupClass& cls, const Fraction& inner,
                                   std::uint64_t innerOrder, const std::vector<Flat>& heads,
                                   const ValueStore& factors, Emit&& emit) const {
   const ValueRange& window = row_.window();
-  const GroupClass::Span span = cls.GroupSpan(window);
+  const GroupClass::Span& span = cls.span;
   if (span.kind == GroupTarget::kNone) return;
   const double cd = ToDouble(inner);
   const Between products = LessBy(span.between, cd);  // of X Y

@@ -147,7 +147,7 @@ void MiddleGroupFamily::JoinWide(const GroupClasses& classes, const ValueStore::
   const double ld = ToDouble(left.value);
   for (const GroupClass& cls : classes.classes) {
     if (!row_.Section(cls.pairs + 1)) continue;
-    const GroupClass::Span span = cls.GroupSpan(window);
+    const GroupClass::Span& span = cls.span;
     if (span.kind == GroupTarget::kNone) continue;
     const std::uint64_t order = left.order | layout.Section(cls.pairs + 1);
     const auto found = [&](const ValueStore::Entry& right) {
