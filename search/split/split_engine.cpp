@@ -38,10 +38,11 @@ constexpr double kMostHitsPerCandidate = 1.0 / 128;
 
 // Looking up the factor that completes a product costs a look-up for each
 // whole number of the window: past this many, the product and group
-// families join by sorted values instead. At 64 the look-ups still cost rows
-// 8..1 to 10..1 less than the compiled pass does (bench/split_engine
+// families join by sorted values instead, which costs what the arrangements
+// in the window cost. On one whole number the look-ups take row 10..1 half
+// the time; on 16, the join two thirds of theirs (bench/split_engine
 // --product-targets).
-constexpr std::int64_t kMostProductTargets = 64;
+constexpr std::int64_t kMostProductTargets = 8;
 
 // The leading signs a range fixes; never past the lowest middle gap, where
 // the parts that the ranges share begin.
