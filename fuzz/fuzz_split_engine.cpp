@@ -4,8 +4,9 @@
 // window's, any middle width and number of fixed signs, any limits of hits
 // and of whole numbers looked up.
 // Every pass of the range must have the compiled pass's lines, in order, and
-// counters, or its counts for a run that wants counts, unless the range has
-// more hits than its limit and says so.
+// counters, or its counts for a run that wants counts (a range counted whole:
+// all of them, with its last pass), unless the range has more hits than its
+// limit and says so.
 
 #include "search/compiled/compiled_pass.hpp"
 #include "search/run_settings.hpp"
@@ -14,16 +15,35 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using namespace morvane;
+
+// Hits by kind and value, the hits of each kind and those left out.
+struct Counts {
+  std::map<std::pair<int, std::int64_t>, std::int64_t> byValue;
+  std::array<std::int64_t, kCountedKinds> hits{};
+  std::array<std::int64_t, 4> leftOut{};
+
+  friend bool operator==(const Counts&, const Counts&) = default;
+};
+
+void AddCounts(const PassCounts& counts, Counts& into) {
+  for (const PassCounts::Entry& entry : counts.entries())
+    into.byValue[{entry.kind, entry.value}] += entry.count;
+  for (int kind = 0; kind < kCountedKinds; ++kind) into.hits[kind] += counts.hits()[kind];
+  for (std::size_t pairs = 0; pairs < 4; ++pairs) into.leftOut[pairs] += counts.leftOut()[pairs];
+}
 
 [[noreturn]] void Fail(const char* what, std::uint32_t signCode) {
   std::fprintf(stderr, "%s at sign code %u\n", what, signCode);
@@ -75,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<PassOutcome> passes =
       engine.Passes(outcome, 0, outcome.tooManyHits ? 0 : engine.SignCodesPerRange());
   std::size_t hits = 0;
+  Counts whole;  // the compiled passes' counts, for a range counted whole
   for (std::uint32_t i = 0; i < engine.SignCodesPerRange(); ++i) {
     const std::uint32_t signCode = range * engine.SignCodesPerRange() + i;
     const PassOutcome expected = CompiledPass(run, signCode);
@@ -85,10 +106,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (i >= passes.size()) Fail("passes missing", signCode);
     const PassOutcome& pass = passes[i];
     if (pass.hits != expected.hits) Fail("other lines", signCode);
-    if (pass.counts != expected.counts) Fail("other counts", signCode);
+    if (outcome.countedWhole) {
+      AddCounts(expected.counts, whole);
+    } else if (pass.counts != expected.counts) {
+      Fail("other counts", signCode);
+    }
     if (pass.candidates != expected.candidates || pass.placements != expected.placements) {
       Fail("other counters", signCode);
     }
+  }
+  if (outcome.countedWhole) {
+    // Its counts, all with its last pass.
+    Counts got;
+    for (const PassOutcome& pass : passes) AddCounts(pass.counts, got);
+    if (got != whole || passes.back().counts != outcome.counted) Fail("other range counts", 0);
+    return 0;
   }
   // A range gives up only past its limit.
   if (outcome.tooManyHits != (hits > split.mostHitsPerRange)) Fail("gave up wrongly", 0);

@@ -28,14 +28,14 @@ class PassCounts {
     friend bool operator==(const Entry&, const Entry&) = default;
   };
 
-  // A hit, counted by its value.
-  void Add(int kind, std::int64_t value) {
-    ++hits_[static_cast<std::size_t>(kind)];
+  // Hits of one value, counted by it.
+  void Add(int kind, std::int64_t value, std::uint32_t count = 1) {
+    hits_[static_cast<std::size_t>(kind)] += count;
     if (!entries_.empty() && entries_.back().value == value && entries_.back().kind == kind) {
-      ++entries_.back().count;
+      entries_.back().count += count;
       return;
     }
-    entries_.push_back({value, 1, static_cast<std::uint8_t>(kind)});
+    entries_.push_back({value, count, static_cast<std::uint8_t>(kind)});
   }
   // Hits left out of the counts by value (a pair of their brackets changes
   // nothing): they still raise the hit counters.

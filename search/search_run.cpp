@@ -46,6 +46,10 @@ class OutcomeApplier {
     if (!window_.IsRunning()) return false;
     return window_.ReportProgress(totalVariants, candidates_);
   }
+  // Hits counted after their passes were applied.
+  void AddCounts(const PassCounts& counts) {
+    if (!counts.empty()) window_.AppendCounts(counts, hitCounts_);
+  }
 
  private:
   SearchWindow& window_;
@@ -122,10 +126,27 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator,
           }
           // The lines are written here, a stretch of sign codes at a time
           // on the run's threads: a range waits holding only its keys.
-          for (std::uint32_t first = 0; first < engine->SignCodesPerRange();
-               first += kSignCodesPerStretch) {
-            for (const PassOutcome& pass : engine->Passes(outcome, first, kSignCodesPerStretch)) {
-              if (!applier.Apply(pass)) return false;
+          const std::uint32_t codes = engine->SignCodesPerRange();
+          for (std::uint32_t first = 0; first < codes; first += kSignCodesPerStretch) {
+            const std::vector<PassOutcome> stretch =
+                engine->Passes(outcome, first, kSignCodesPerStretch);
+            for (std::uint32_t i = 0; i < stretch.size(); ++i) {
+              if (applier.Apply(stretch[i])) continue;
+              // A range counted whole brings its counts with its last pass:
+              // stopped before it, the passes applied count theirs anew.
+              const std::uint32_t applied = first + i + 1;
+              if (outcome.countedWhole && applied < codes) {
+                RunInOrder<PassOutcome>(
+                    threadCount, threadCount * kPassesInFlightPerThread, applied,
+                    [&](std::uint32_t k, PassOutcome& pass) {
+                      VariantPass(run, outcome.range * codes + k, pass);
+                    },
+                    [&](const PassOutcome& pass) {
+                      applier.AddCounts(pass.counts);
+                      return true;
+                    });
+              }
+              return false;
             }
           }
           return true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "search/split/hit_key.hpp"
+#include "search/split/in_place_counts.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -12,19 +13,31 @@ namespace morvane {
 // at once, without the work or the memory the rest would take.
 struct TooManyHits {};
 
-// The hits the families find in a range of sign codes, up to a limit.
+// The hits the families find in a range of sign codes: their keys, up to a
+// limit, or their counts.
 class HitCollector {
  public:
   explicit HitCollector(std::size_t limit) : limit_(limit) {}
+  // Counted into `counts`, without a limit: no key is kept.
+  explicit HitCollector(InPlaceCounts& counts) : counts_(&counts) {}
 
   void Add(const HitKey& hit) {
+    ++found_;
+    if (counts_ != nullptr) {
+      counts_->Add(hit);
+      return;
+    }
     if (keys_.size() == limit_) throw TooManyHits{};
     keys_.push_back(hit);
   }
   std::vector<HitKey>& keys() { return keys_; }
+  // Hits found so far.
+  std::size_t size() const { return found_; }
 
  private:
-  std::size_t limit_;
+  std::size_t limit_ = 0;
+  InPlaceCounts* counts_ = nullptr;
+  std::size_t found_ = 0;
   std::vector<HitKey> keys_;
 };
 

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "search/split/hit_key.hpp"
 
+#include "search/essential_brackets.hpp"
+
+#include <array>
+#include <span>
+
 namespace morvane {
 
 std::uint64_t HitKeyLayout::Order(std::uint32_t signCode, const Placement& placement,
@@ -30,6 +35,14 @@ Placement HitKeyLayout::PlacementOf(std::uint64_t order) const {
     open = !open;
   }
   return placement;
+}
+
+bool HitKeyLayout::HasSuperfluousPair(std::uint64_t order) const {
+  const std::uint32_t signCode = SignCodeOf(order);
+  const auto gaps = static_cast<std::size_t>(this->gaps());
+  std::array<char, 16> signs{};
+  for (std::size_t g = 0; g < gaps; ++g) signs[g] = "+-*/"[signCode >> (2 * (gaps - 1 - g)) & 3];
+  return morvane::HasSuperfluousPair(PlacementOf(order), std::span(signs).first(gaps));
 }
 
 }  // namespace morvane

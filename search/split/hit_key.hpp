@@ -63,6 +63,8 @@ class HitKeyLayout {
   }
   int PairsOf(std::uint64_t order) const { return static_cast<int>((order >> sectionShift_) & 3); }
   Placement PlacementOf(std::uint64_t order) const;
+  // Whether a pair of the key's placement changes nothing, by its signs.
+  bool HasSuperfluousPair(std::uint64_t order) const;
   std::uint32_t MaskOf(std::uint64_t order) const {
     return static_cast<std::uint32_t>(order & ((std::uint64_t{1} << maskBits_) - 1));
   }

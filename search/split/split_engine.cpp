@@ -4,6 +4,7 @@
 #include "search/parallel/side_by_side.hpp"
 #include "search/placement_order.hpp"
 #include "search/split/hit_estimate.hpp"
+#include "search/split/in_place_counts.hpp"
 #include "search/split/range_counts.hpp"
 #include "search/split/range_lines.hpp"
 
@@ -92,7 +93,8 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
       layout_(row_.layout()),
       gaps_(run.signSlotCount),
       fixedSigns_(FixedSigns(options, row_)),
-      mostHitsPerRange_(options.mostHitsPerRange) {
+      mostHitsPerRange_(options.mostHitsPerRange),
+      countsInPlace_(run.countsOnly && InPlaceCounts::Fits(row_.window())) {
   const ValueRange& window = row_.window();
   const std::int64_t mostTargets =
       options.mostProductTargets >= 0 ? options.mostProductTargets : kMostProductTargets;
@@ -147,21 +149,21 @@ void SplitEngine::CollectRest(std::uint32_t signCode, std::vector<CompiledHit>& 
 void SplitEngine::Collect(std::uint32_t range, HitCollector& hits,
                           std::array<std::uint32_t, kFamilyCount>& byFamily) const {
   const auto counted = [&](Family family, std::size_t before) {
-    byFamily[static_cast<int>(family)] = static_cast<std::uint32_t>(hits.keys().size() - before);
+    byFamily[static_cast<int>(family)] = static_cast<std::uint32_t>(hits.size() - before);
   };
   additive_->Collect(range, hits);
   counted(Family::Additive, 0);
-  std::size_t before = hits.keys().size();
+  std::size_t before = hits.size();
   middleProduct_->Collect(range, hits);
   counted(Family::MiddleProduct, before);
   const GroupEndsOfRange groupEnds = groupEnds_->OfRange(RangeSigns(fixedSigns_, range));
-  before = hits.keys().size();
+  before = hits.size();
   middleGroup_->Collect(range, groupEnds, hits);
   counted(Family::MiddleGroup, before);
-  before = hits.keys().size();
+  before = hits.size();
   groupProduct_->Collect(range, groupEnds, hits);
   counted(Family::GroupProduct, before);
-  before = hits.keys().size();
+  before = hits.size();
   std::vector<CompiledHit> found;
   const std::uint32_t first = range * codesPerRange_;
   for (std::uint32_t signCode = first; signCode < first + codesPerRange_; ++signCode) {
@@ -174,6 +176,14 @@ RangeOutcome SplitEngine::Range(std::uint32_t range) const {
   if (range >= rangeCount_) throw std::out_of_range("no such range of sign codes");
   RangeOutcome outcome;
   outcome.range = range;
+  if (countsInPlace_) {
+    InPlaceCounts counts(run_, layout_, row_.window());
+    HitCollector hits(counts);
+    Collect(range, hits, outcome.hitsByFamily);
+    counts.Into(outcome.counted);
+    outcome.countedWhole = true;
+    return outcome;
+  }
   HitCollector hits(mostHitsPerRange_);
   try {
     Collect(range, hits, outcome.hitsByFamily);
@@ -199,6 +209,10 @@ std::vector<PassOutcome> SplitEngine::Passes(const RangeOutcome& outcome, std::u
   first = std::min(first, codesPerRange_);
   count = std::min(count, codesPerRange_ - first);
   std::vector<PassOutcome> passes(count, counts_);
+  if (outcome.countedWhole) {
+    if (count > 0 && first + count == codesPerRange_) passes.back().counts = outcome.counted;
+    return passes;
+  }
   const std::uint32_t firstCode = outcome.range * codesPerRange_ + first;
   // The keys of the sign codes from `code` on: they sort by sign code first.
   const auto from = [&](std::uint32_t code) {
@@ -224,6 +238,9 @@ std::vector<PassOutcome> SplitEngine::Passes(const RangeOutcome& outcome, std::u
 
 bool SplitEngineSuits(const RunSettings& run, const SplitOptions& options) {
   const RowShape row(run, MiddleWidth(options, run));
+  // Counted in place, a hit costs the engine no key, sort or line, and a
+  // range no memory: cheaper than the visits to its candidates.
+  if (run.countsOnly && InPlaceCounts::Fits(row.window())) return true;
   const std::uint32_t codesPerRange = run.signCodeCount >> (2 * FixedSigns(options, row));
   const double perSignCode = EstimatedHitsPerSignCode(run, kHitSamples);
   if (perSignCode * codesPerRange > static_cast<double>(options.mostHitsPerRange)) return false;

@@ -35,11 +35,15 @@ struct SplitOptions {
 };
 
 // What one range of sign codes found: its hits as keys, sorted, their lines
-// not yet written; or none, when it has more hits than it may hold.
+// not yet written; or none, when it has more hits than it may hold; or, for
+// a run that wants counts of a window that InPlaceCounts fits, every hit of
+// the range counted in `counted`.
 struct RangeOutcome {
   std::uint32_t range = 0;
   std::vector<HitKey> hits;
   bool tooManyHits = false;
+  bool countedWhole = false;
+  PassCounts counted;
   // How many of its hits each family found (Rest: the compiled pass); none
   // when it gave up.
   std::array<std::uint32_t, kFamilyCount> hitsByFamily{};
@@ -67,7 +71,8 @@ class SplitEngine {
   // The passes of `count` sign codes of a range from its first + `first` on
   // (fewer at its end), each with the outcome the compiled pass gives for it:
   // their lines are written here (or their hits counted, for a run that
-  // wants counts), on the caller's threads.
+  // wants counts), on the caller's threads. A range counted whole hands all
+  // its counts with its last pass.
   std::vector<PassOutcome> Passes(const RangeOutcome& outcome, std::uint32_t first,
                                   std::uint32_t count) const;
 
@@ -93,6 +98,7 @@ class SplitEngine {
   // join by sorted values.
   bool wideWindow_ = false;
   std::size_t mostHitsPerRange_;
+  bool countsInPlace_ = false;  // every range counted whole
   std::uint32_t rangeCount_ = 1;
   std::uint32_t codesPerRange_ = 1;
   PassOutcome counts_;  // the counters of every pass; no hits

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A run that wants counts gets them from the passes, not from lines: its
 // tally, the hits left out by --essential-brackets and its counters must be
-// those read back from the same run's lines, by every engine.
+// those read back from the same run's lines, by every engine, also when it
+// is stopped.
 #include "cli/line_views.hpp"
 #include "search/search_run.hpp"
 #include "tests/support/candidate_spaces.hpp"
@@ -11,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -61,12 +63,17 @@ class TallyWindow final : public test_support::AnsweringWindow {
     SetRaisedCounters(*this, counted, counts);
   }
 
+  // IsRunning answers true this many times, then false.
+  void StopAfterRunningChecks(std::int64_t checks) { runningChecksLeft_ = checks; }
+  bool IsRunning() override { return runningChecksLeft_-- > 0; }
+
   const Counted& counted() const { return counted_; }
 
  private:
   const ViewChoice choice_;
   const ArrangementReader reader_;
   Counted counted_;
+  std::int64_t runningChecksLeft_ = std::numeric_limits<std::int64_t>::max();
 };
 
 struct Engine {
@@ -100,6 +107,26 @@ TEST_P(CountedTally, IsTheTallyOfTheLines) {
       RunSearch(counts, 2, engine.evaluator, engine.mostHitsInFlight);
       EXPECT_TRUE(counts.counted() == lines.counted())
           << engine.name << (essential ? ", essential brackets" : "");
+    }
+  }
+}
+
+// A run stopped amid a range that was counted whole (the counts come with
+// its last pass) counts the passes it applied anew: the same tally as the
+// lines of those passes, wherever the stop comes.
+TEST(CountedTallyStopped, IsTheTallyOfTheLinesApplied) {
+  const CandidateSpace space{3, 15, {"Hundred3", 100, 3}};  // row 7, every box
+  for (const bool essential : {false, true}) {
+    for (const std::int64_t checks : {100, 255, 256, 700, 2049, 4095}) {
+      TallyWindow lines(RequestFor(space, false, essential), essential);
+      lines.StopAfterRunningChecks(checks);
+      RunSearch(lines, 2, Evaluator::Split);
+      TallyWindow counts(RequestFor(space, true, essential), essential);
+      counts.StopAfterRunningChecks(checks);
+      RunSearch(counts, 2, Evaluator::Split);
+      EXPECT_FALSE(lines.counted().tally.empty()) << checks;
+      EXPECT_TRUE(counts.counted() == lines.counted())
+          << "stopped after " << checks << " passes" << (essential ? ", essential brackets" : "");
     }
   }
 }

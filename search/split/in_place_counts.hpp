@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "search/pass_counts.hpp"
+#include "search/run_settings.hpp"
+#include "search/split/hit_key.hpp"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace morvane {
+
+// A range's hits counted by value and kind as the families find them, for a
+// run that wants counts and a window of few enough values: the range then
+// holds a table instead of a key for each hit, however many it finds.
+class InPlaceCounts {
+ public:
+  // Whether the window's table is small enough for every range under way.
+  static bool Fits(const ValueRange& window);
+
+  // window: the run's, one that Fits.
+  InPlaceCounts(const RunSettings& run, const HitKeyLayout& layout, const ValueRange& window);
+
+  void Add(const HitKey& hit) {
+    const int pairs = layout_.PairsOf(hit.order);
+    const int kind = CountedKindOf(pairs, factorialBox_);
+    if (essentialOnly_ && pairs > 0 && layout_.HasSuperfluousPair(hit.order)) {
+      ++leftOut_[static_cast<std::size_t>(kind)];
+      return;
+    }
+    const std::uint64_t offset =
+        static_cast<std::uint64_t>(hit.value) - static_cast<std::uint64_t>(low_);
+    ++table_[offset * kCountedKinds + static_cast<std::uint64_t>(kind)];
+  }
+
+  // The counts, as a pass's, in ascending value.
+  void Into(PassCounts& counts) const;
+
+ private:
+  const HitKeyLayout& layout_;
+  const bool factorialBox_;
+  const bool essentialOnly_;
+  const std::int64_t low_;
+  std::vector<std::uint32_t> table_;  // by value from the window's low end, then kind
+  std::array<std::int64_t, kCountedKinds> leftOut_{};
+};
+
+}  // namespace morvane
