@@ -3,14 +3,16 @@
 
 let compiledModule = null;
 
-// The engine's module, compiled once for every worker of the page.
+// The engine's module, compiled once for every worker of the page; as it
+// streams in where the server names its type, else from its bytes.
 function compiled() {
   if (!compiledModule) {
     const url = new URL('../morvane-engine.wasm', import.meta.url);
+    const fromBytes = () => fetch(url).then((response) => response.arrayBuffer())
+      .then((bytes) => WebAssembly.compile(bytes));
     compiledModule = WebAssembly.compileStreaming
-      ? WebAssembly.compileStreaming(fetch(url)).catch(() =>
-        fetch(url).then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)))
-      : fetch(url).then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes));
+      ? WebAssembly.compileStreaming(fetch(url)).catch(fromBytes)
+      : fromBytes();
   }
   return compiledModule;
 }

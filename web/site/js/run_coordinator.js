@@ -108,21 +108,32 @@ export class Run {
     }
   }
 
-  // Ends the run at once: nothing more is applied.
+  // Ends the run at once: nothing more is applied, and the workers stop
+  // computing.
   stop() {
-    this.close();
+    this.close({ now: true });
   }
 
   fail(error) {
     if (this.finished) return;
-    this.close();
+    this.close({ now: true });
     this.events.failed(error);
   }
 
-  close() {
+  close({ now = false } = {}) {
     this.finished = true;
     activeRuns.delete(this);
-    for (const worker of this.workers) worker.terminate();
     this.done.clear();
+    if (now) {
+      for (const worker of this.workers) worker.terminate();
+      return;
+    }
+    // An ending worker frees its module's memory on this thread, up to a
+    // tenth of a second for a run of the row 10..1: after a complete run,
+    // one a task, when the page is idle.
+    const later = globalThis.requestIdleCallback
+      ? (task) => requestIdleCallback(task, { timeout: 2000 })
+      : (task) => setTimeout(task, 0);
+    for (const worker of this.workers) later(() => worker.terminate());
   }
 }
