@@ -28,6 +28,8 @@ constexpr std::size_t kReadBatch = 4096;
 constexpr std::size_t kMostRuns = 16;
 // Batches sorted at once, each on a thread of its own.
 constexpr unsigned kBatchesSorted = 3;
+// Batches merged or waiting for the merger.
+constexpr unsigned kBatchesMerged = 2;
 // Radix sort: digits of 11 bits keep the counts of a digit in the L1 cache.
 constexpr unsigned kDigitBits = 11;
 constexpr std::size_t kDigitValues = std::size_t{1} << kDigitBits;
@@ -89,11 +91,16 @@ std::FILE* TemporaryFile() {
 }  // namespace
 
 SpillingCounts::SpillingCounts(std::size_t memoryBound)
-    // In entries: P gathered, P and P of scratch for each batch being
-    // sorted, 4 P kept.
-    : pendingLimit_(
-          std::max<std::size_t>(1, memoryBound / kEntryBytes / (1 + 2 * kBatchesSorted + 4))),
+    // In entries: P gathered; P and P of scratch for each batch being
+    // sorted; P for each batch being merged or waiting for it; 4 P kept.
+    : pendingLimit_(std::max<std::size_t>(
+          1, memoryBound / kEntryBytes / (1 + 2 * kBatchesSorted + kBatchesMerged + 4))),
       keptLimit_(4 * pendingLimit_),
+      merger_(1, kBatchesMerged,
+              [this](Batch& batch) {
+                TakeSorted(batch.entries);
+                return true;
+              }),
       sorters_(kBatchesSorted, kBatchesSorted, [](Batch& batch) {
         SortAndSum(batch.entries, batch.scratch);
         return true;
@@ -109,19 +116,27 @@ SpillingCounts::~SpillingCounts() = default;
 void SpillingCounts::HandOnPending() {
   Batch batch{std::move(pending_), {}};
   pending_.clear();
-  if (!spareBatches_.empty()) {
-    pending_.swap(spareBatches_.back().entries);
-    batch.scratch.swap(spareBatches_.back().scratch);
-    spareBatches_.pop_back();
+  if (!spareEntries_.empty()) {
+    pending_.swap(spareEntries_.back());
+    spareEntries_.pop_back();
+  }
+  if (!spareScratch_.empty()) {
+    batch.scratch.swap(spareScratch_.back());
+    spareScratch_.pop_back();
   }
   pending_.reserve(pendingLimit_);
-  sorters_.Give(std::move(batch), [this](bool&, Batch& sorted) { TakeBatch(sorted); });
+  sorters_.Give(std::move(batch), [this](bool&, Batch& sorted) { TakeSortedBatch(sorted); });
 }
 
-void SpillingCounts::TakeBatch(Batch& sorted) {
-  TakeSorted(sorted.entries);
-  sorted.entries.clear();
-  spareBatches_.push_back(std::move(sorted));
+void SpillingCounts::TakeSortedBatch(Batch& sorted) {
+  spareScratch_.push_back(std::move(sorted.scratch));
+  merger_.Give(Batch{std::move(sorted.entries), {}},
+               [this](bool&, Batch& merged) { TakeMergedBatch(merged); });
+}
+
+void SpillingCounts::TakeMergedBatch(Batch& merged) {
+  merged.entries.clear();
+  spareEntries_.push_back(std::move(merged.entries));
 }
 
 void SpillingCounts::TakeSorted(const std::vector<Entry>& sorted) {
@@ -282,7 +297,8 @@ void SpillingCounts::MergeAll(bool withRuns, const std::vector<Entry>& sorted,
 void SpillingCounts::Read(
     const std::function<void(std::uint64_t key, const std::int64_t* counts)>& take) {
   // Every batch handed on taken in, then what is gathered sorted here.
-  sorters_.Drain([this](bool&, Batch& sorted) { TakeBatch(sorted); });
+  sorters_.Drain([this](bool&, Batch& sorted) { TakeSortedBatch(sorted); });
+  merger_.Drain([this](bool&, Batch& merged) { TakeMergedBatch(merged); });
   std::vector<Entry> scratch;
   SortAndSum(pending_, scratch);
   if (kept_.size() + pending_.size() <= keptLimit_) {

@@ -3,6 +3,7 @@
 
 #include "search/parallel/ordered_workers.hpp"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,7 +38,7 @@ class SpillingCounts {
   void Read(const std::function<void(std::uint64_t key, const std::int64_t* counts)>& take);
 
   // How many runs have gone to files so far.
-  std::size_t RunsWritten() const { return runsWritten_; }
+  std::size_t RunsWritten() const { return runsWritten_.load(); }
 
  private:
   static constexpr unsigned kKindBits = 3;
@@ -66,16 +67,18 @@ class SpillingCounts {
     std::vector<Entry> entries;
     std::vector<Entry> scratch;
   };
-  using Sorters = OrderedWorkers<Batch, bool>;
+  using Workers = OrderedWorkers<Batch, bool>;
 
   // Sorts the entries by key and kind, one entry per key and kind.
   static void SortAndSum(std::vector<Entry>& entries, std::vector<Entry>& scratch);
-  // Hands the pending entries to a sorter, and takes in what they sorted.
+  // Hands the pending entries to a sorter, whose sorted entries go on to
+  // the merger.
   void HandOnPending();
+  void TakeSortedBatch(Batch& sorted);
+  void TakeMergedBatch(Batch& merged);
   // Takes sorted entries in with the kept ones, or onto a new run with
   // them when they would not fit.
   void TakeSorted(const std::vector<Entry>& sorted);
-  void TakeBatch(Batch& sorted);
   void MergeIntoKept(const std::vector<Entry>& sorted);
   // Merges the runs (when withRuns), the kept and the sorted entries, one
   // entry per key and kind, in order.
@@ -86,13 +89,18 @@ class SpillingCounts {
   const std::size_t pendingLimit_;
   const std::size_t keptLimit_;
   std::vector<Entry> pending_;  // as they came
-  std::vector<Entry> kept_;     // sorted, one entry per key and kind
-  std::vector<File> runs_;      // each sorted, one entry per key and kind
-  std::size_t runsWritten_ = 0;
-  // Sorting is most of the cost of a hit: it goes on beside the run's
-  // thread, which only gathers the entries and merges what comes sorted.
-  Sorters sorters_;
-  std::vector<Batch> spareBatches_;  // sorted and taken in: their room serves again
+  // Sorted, one entry per key and kind; the merger's while batches are in
+  // flight, and so are the runs.
+  std::vector<Entry> kept_;
+  std::vector<File> runs_;  // each sorted, one entry per key and kind
+  std::atomic<std::size_t> runsWritten_{0};
+  // Sorting is most of the cost of a count, merging the rest: both go on
+  // beside the caller's thread, which only gathers the entries. Batches are
+  // sorted side by side, and merged one after another by the one merger.
+  std::vector<std::vector<Entry>> spareEntries_;  // room that serves again
+  std::vector<std::vector<Entry>> spareScratch_;
+  Workers merger_;
+  Workers sorters_;
 };
 
 }  // namespace morvane
