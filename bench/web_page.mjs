@@ -5,7 +5,10 @@
 // the most memory a worker's module took; the renderer's resident memory
 // after the run against the bytes of the lines it keeps.
 //
-//   node bench/web_page.mjs [RUNS]
+//   node bench/web_page.mjs [RUNS] [WORKERS...]
+//
+// WORKERS: further numbers of workers for the row 10..1 (one and one per
+// core always run).
 //
 // Needs build/web/site (cmake --build --preset web) and
 // build/release/cli/morvane-search; prints one table row per measurement.
@@ -15,6 +18,7 @@ import { availableParallelism } from 'node:os';
 import { runToEnd, startSite, terminalArguments } from '../tests/web/page_support.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
+const moreWorkers = process.argv.slice(3).map(Number);
 const search = 'build/release/cli/morvane-search';
 const everyBox = { onePair: true, twoPairs: true, threePairs: true, factorials: true };
 const cases = [
@@ -77,7 +81,7 @@ const mib = (bytes) => (bytes / 2 ** 20).toFixed(0);
 console.log(`| run | terminal | page | ratio | longest main-thread task | worker memory | renderer after |`);
 console.log('|---|---|---|---|---|---|---|');
 for (const { name, settings } of cases) {
-  for (const workers of name.startsWith('row 10') ? [1, cores] : [cores]) {
+  for (const workers of name.startsWith('row 10') ? [1, ...moreWorkers, cores] : [cores]) {
     const terminal = [];
     const page = [];
     for (let i = 0; i < runs; ++i) {

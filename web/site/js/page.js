@@ -124,12 +124,14 @@ const list = new VirtualList(element('list'), rowOf);
 let viewGeneration = 0;
 let tallyTimer = null;
 
-// Feeds a block of the run's lines to the view being built.
-function feedView(bytes) {
+// Feeds a block of the run's lines to the view being built: a copy, which
+// goes to the view worker without another.
+function feedView(block) {
   const { ownLines, runTally } = choice();
   if (ownLines || runTally || !lines.kept) return;
   const generation = viewGeneration;
-  viewWorker.call('viewTake', { slot: 1, lines: bytes }).then((viewed) => {
+  const bytes = block.slice();
+  viewWorker.call('viewTake', { slot: 1, lines: bytes }, [bytes.buffer]).then((viewed) => {
     if (generation !== viewGeneration) return;
     leftOut = viewed.leftOut;
     if (choice().view !== 'tally') viewLines.append(viewed.lines, viewed.ends);
@@ -146,7 +148,7 @@ function restartView() {
   if (!ownLines && !runTally && request && lines.kept) {
     viewWorker.call('viewBegin', { slot: 1, request, format: view === 'tally' ? 'lines' : view,
       essential, tally: view === 'tally' }).catch(showFailure);
-    for (const block of lines.blocks) feedView(block.bytes.slice());
+    for (const block of lines.blocks) feedView(block.bytes);
   }
   tallyLines.clear();
   tallyRows = [];
@@ -239,7 +241,7 @@ function keepLines(bytes, ends) {
     restartView();
     return;
   }
-  if (lines.kept) feedView(bytes.slice());
+  if (lines.kept) feedView(bytes);
 }
 
 function keepLine(text) {
