@@ -13,6 +13,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -80,8 +81,8 @@ class TemporaryFolder {
 };
 
 TEST(SpillingCounts, ItsFilesAreInTmpdirAndGoneFromItAtOnce) {
-  const std::filesystem::path folder =
-      std::filesystem::path(testing::TempDir()) / "spilling-counts-folder";
+  const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) /
+                                       ("spilling-counts-folder." + std::to_string(getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directory(folder);
   {

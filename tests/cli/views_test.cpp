@@ -19,6 +19,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace morvane::test {
@@ -82,11 +83,12 @@ std::string Joined(const std::vector<std::string>& lines) {
 // Reads JSON Lines with a real JSON parser and writes each object's fields
 // back, tab-separated; fails on anything that is not one object a line.
 std::string ParsedJson(const std::string& jsonLines) {
-  // One file per test: the tests may run side by side.
+  // One file per test and process: the tests may run side by side, and so may
+  // the suites of other build trees on the same machine.
   const testing::TestInfo* const test = testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(test->test_suite_name()) + "." + test->name();
   std::replace(name.begin(), name.end(), '/', '.');
-  const std::string file = testing::TempDir() + name + ".jsonl";
+  const std::string file = testing::TempDir() + name + "." + std::to_string(getpid()) + ".jsonl";
   std::ofstream(file, std::ios::binary) << jsonLines;
   const ProcessResult parsed = RunProgram(MORVANE_PYTHON3, {"-c", R"(
 import json, sys
