@@ -2,7 +2,6 @@
 // The window program: application object, title, main window, run loop.
 
 #include "platform/application.hpp"
-#include "search/heap_retention.hpp"
 #include "ui/main_form.hpp"
 
 #include <exception>
@@ -18,7 +17,6 @@ constexpr int kExitFailure = 1;
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  morvane::ReturnLargeBlocksWhenFreed();
   morvane::TApplication application(argc, argv);
   try {
     morvane::Application->SetTitle("Morvane New Year Demo");

@@ -4,7 +4,6 @@
 #include "cli/command_line.hpp"
 #include "cli/progress_line.hpp"
 #include "cli/terminal_window.hpp"
-#include "search/heap_retention.hpp"
 #include "search/search_run.hpp"
 
 #include <algorithm>
@@ -85,7 +84,6 @@ int main(int argc, char** argv) {
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
 
   InstallSignalHandlers();
-  morvane::ReturnLargeBlocksWhenFreed();
   morvane::TerminalWindow window(commandLine, stopRequested,
                                  commandLine.progress && morvane::IsTerminal(stderr));
   try {

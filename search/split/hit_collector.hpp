@@ -17,7 +17,11 @@ struct TooManyHits {};
 // limit, or their counts.
 class HitCollector {
  public:
-  explicit HitCollector(std::size_t limit) : limit_(limit) {}
+  // Room for `limit` keys is taken at once: a mapped block's pages that no
+  // key reaches are never touched, and the keys are never copied to grow.
+  explicit HitCollector(std::size_t limit) : limit_(limit) {
+    if (limit <= kMostReserved) keys_.reserve(limit);
+  }
   // Counted into `counts`, without a limit: no key is kept.
   explicit HitCollector(InPlaceCounts& counts) : counts_(&counts) {}
 
@@ -30,15 +34,17 @@ class HitCollector {
     if (keys_.size() == limit_) throw TooManyHits{};
     keys_.push_back(hit);
   }
-  std::vector<HitKey>& keys() { return keys_; }
+  HitKeys& keys() { return keys_; }
   // Hits found so far.
   std::size_t size() const { return found_; }
 
  private:
+  static constexpr std::size_t kMostReserved = std::size_t{1} << 26;  // 1 GiB of keys
+
   std::size_t limit_ = 0;
   InPlaceCounts* counts_ = nullptr;
   std::size_t found_ = 0;
-  std::vector<HitKey> keys_;
+  HitKeys keys_;
 };
 
 }  // namespace morvane

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "search/placement_order.hpp"
+#include "search/split/mapped_blocks.hpp"
 
 #include <cstdint>
+#include <vector>
 
 namespace morvane {
 
@@ -16,6 +18,9 @@ struct HitKey {
 
   friend bool operator<(const HitKey& a, const HitKey& b) { return a.order < b.order; }
 };
+
+// A range's keys: many megabytes of them at times.
+using HitKeys = std::vector<HitKey, MappedBlockAllocator<HitKey>>;
 
 // Where each part of the order stands in a key, for a row of numberCount
 // numbers with maskBits factorial marks. A part of an arrangement sets the

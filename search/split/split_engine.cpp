@@ -192,7 +192,7 @@ RangeOutcome SplitEngine::Range(std::uint32_t range) const {
     outcome.hitsByFamily = {};
     return outcome;
   }
-  std::vector<HitKey>& keys = hits.keys();
+  HitKeys& keys = hits.keys();
   std::sort(keys.begin(), keys.end());
   // Each arrangement belongs to one family alone.
   const auto twice =
@@ -200,7 +200,6 @@ RangeOutcome SplitEngine::Range(std::uint32_t range) const {
                          [](const HitKey& a, const HitKey& b) { return a.order == b.order; });
   if (twice != keys.end()) throw std::logic_error("split engine: a hit found twice");
   outcome.hits = std::move(keys);
-  outcome.hits.shrink_to_fit();  // it waits to be applied
   return outcome;
 }
 

@@ -40,7 +40,7 @@ struct SplitOptions {
 // the range counted in `counted`.
 struct RangeOutcome {
   std::uint32_t range = 0;
-  std::vector<HitKey> hits;
+  HitKeys hits;
   bool tooManyHits = false;
   bool countedWhole = false;
   PassCounts counted;
