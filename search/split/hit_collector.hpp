@@ -17,10 +17,10 @@ struct TooManyHits {};
 // limit, or their counts.
 class HitCollector {
  public:
-  // Room for `limit` keys is taken at once: a mapped block's pages that no
-  // key reaches are never touched, and the keys are never copied to grow.
+  // Room for `limit` keys is taken at once where blocks are mapped: pages
+  // that no key reaches are never touched, and the keys never copied to grow.
   explicit HitCollector(std::size_t limit) : limit_(limit) {
-    if (limit <= kMostReserved) keys_.reserve(limit);
+    if (kBlocksMapped && limit <= kMostReserved) keys_.reserve(limit);
   }
   // Counted into `counts`, without a limit: no key is kept.
   explicit HitCollector(InPlaceCounts& counts) : counts_(&counts) {}

@@ -8,9 +8,6 @@
 
 #if defined(__unix__) && !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>
-#define MORVANE_MAPPED_BLOCKS 1
-#else
-#define MORVANE_MAPPED_BLOCKS 0
 #endif
 
 namespace morvane {
@@ -33,7 +30,7 @@ KeptBlocks& Kept() {
 }  // namespace
 
 void* TakeMappedBlock(std::size_t bytes) {
-#if MORVANE_MAPPED_BLOCKS
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
   {
     KeptBlocks& kept = Kept();
     const std::lock_guard lock(kept.mutex);
@@ -55,7 +52,7 @@ void* TakeMappedBlock(std::size_t bytes) {
 }
 
 void GiveBackMappedBlock(void* block, std::size_t bytes) {
-#if MORVANE_MAPPED_BLOCKS
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
   {
     KeptBlocks& kept = Kept();
     const std::lock_guard lock(kept.mutex);

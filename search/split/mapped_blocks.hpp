@@ -13,6 +13,11 @@ namespace morvane {
 // stayed in every thread's heap, and a wide window's run of lines peaked at
 // twice the memory its keys took. Where nothing is mapped (the browser), the
 // blocks are the heap's.
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+inline constexpr bool kBlocksMapped = true;
+#else
+inline constexpr bool kBlocksMapped = false;
+#endif
 void* TakeMappedBlock(std::size_t bytes);
 void GiveBackMappedBlock(void* block, std::size_t bytes);
 inline constexpr std::size_t kLeastMappedBlock = std::size_t{1} << 20;
