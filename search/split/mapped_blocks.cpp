@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "search/split/mapped_blocks.hpp"
 
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+
 #include <algorithm>
 #include <mutex>
+#include <sys/mman.h>
 #include <utility>
 #include <vector>
-
-#if defined(__unix__) && !defined(__EMSCRIPTEN__)
-#include <sys/mman.h>
-#endif
 
 namespace morvane {
 namespace {
@@ -30,7 +29,6 @@ KeptBlocks& Kept() {
 }  // namespace
 
 void* TakeMappedBlock(std::size_t bytes) {
-#if defined(__unix__) && !defined(__EMSCRIPTEN__)
   {
     KeptBlocks& kept = Kept();
     const std::lock_guard lock(kept.mutex);
@@ -46,13 +44,9 @@ void* TakeMappedBlock(std::size_t bytes) {
       mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (block == MAP_FAILED) throw std::bad_alloc();
   return block;
-#else
-  return ::operator new(bytes);
-#endif
 }
 
 void GiveBackMappedBlock(void* block, std::size_t bytes) {
-#if defined(__unix__) && !defined(__EMSCRIPTEN__)
   {
     KeptBlocks& kept = Kept();
     const std::lock_guard lock(kept.mutex);
@@ -62,9 +56,17 @@ void GiveBackMappedBlock(void* block, std::size_t bytes) {
     }
   }
   munmap(block, bytes);
-#else
-  ::operator delete(block);
-#endif
 }
 
 }  // namespace morvane
+
+#else
+
+namespace morvane {
+
+void* TakeMappedBlock(std::size_t bytes) { return ::operator new(bytes); }
+void GiveBackMappedBlock(void* block, std::size_t bytes) { ::operator delete(block, bytes); }
+
+}  // namespace morvane
+
+#endif
