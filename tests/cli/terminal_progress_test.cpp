@@ -18,6 +18,7 @@
 #include <pty.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -145,7 +146,8 @@ class TerminalRun {
           // The number of the call and its first argument: write(1, ...).
           std::ifstream call(tasks + "/" + entry->d_name + "/syscall");
           std::string number, fd;
-          writing = writing || (call >> number >> fd && number == "1" && fd == "0x1");
+          writing = writing ||
+                    (call >> number >> fd && number == std::to_string(SYS_write) && fd == "0x1");
         }
         closedir(dir);
         if (writing) return true;
