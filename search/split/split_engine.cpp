@@ -98,14 +98,16 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
   const ValueRange& window = row_.window();
   const std::int64_t mostTargets =
       options.mostProductTargets >= 0 ? options.mostProductTargets : kMostProductTargets;
-  wideWindow_ = window.empty() ||
-                static_cast<std::uint64_t>(window.high) - static_cast<std::uint64_t>(window.low) >=
-                    static_cast<std::uint64_t>(mostTargets);
+  // Too many whole numbers to look each up: the product and group families
+  // join by sorted values.
+  const bool wide = window.empty() || static_cast<std::uint64_t>(window.high) -
+                                              static_cast<std::uint64_t>(window.low) >=
+                                          static_cast<std::uint64_t>(mostTargets);
   AllSideBySide([this] { additive_.emplace(row_, fixedSigns_); },
-                [this] { middleProduct_.emplace(row_, fixedSigns_, wideWindow_); },
-                [this] { groupEnds_.emplace(row_, wideWindow_); },
-                [this] { middleGroup_.emplace(row_, fixedSigns_, wideWindow_); },
-                [this] { groupProduct_.emplace(row_, fixedSigns_, wideWindow_); });
+                [this, wide] { middleProduct_.emplace(row_, fixedSigns_, wide); },
+                [this, wide] { groupEnds_.emplace(row_, wide); },
+                [this, wide] { middleGroup_.emplace(row_, fixedSigns_, wide); },
+                [this, wide] { groupProduct_.emplace(row_, fixedSigns_, wide); });
   rangeCount_ = std::uint32_t{1} << (2 * fixedSigns_);
   codesPerRange_ = run.signCodeCount / rangeCount_;
 

@@ -94,9 +94,6 @@ class SplitEngine {
   std::optional<GroupEnds> groupEnds_;
   std::optional<MiddleGroupFamily> middleGroup_;
   std::optional<GroupProductFamily> groupProduct_;
-  // Too many whole numbers to look each up: the product and group families
-  // join by sorted values.
-  bool wideWindow_ = false;
   std::size_t mostHitsPerRange_;
   bool countsInPlace_ = false;  // every range counted whole
   std::uint32_t rangeCount_ = 1;
