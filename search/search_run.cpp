@@ -79,11 +79,24 @@ RunSettings BeginRun(SearchWindow& window, const RunRequest& request, Evaluator 
 
   window.SetCounter(Counter::SignCombinations, run.signCodeCount);
   window.SetCounter(Counter::FactorialCombinations, run.factorialMaskCount);
-  window.AppendLine(request.rowLabel + " = " + IntToStr(run.targetYear) + " Поехали! ");
+  window.AppendLine(HeaderLine(request.rowLabel, run.targetYear));
   return run;
 }
 
 }  // namespace
+
+RangePlan PlanRanges(unsigned threadCount, std::uint64_t mostHitsInFlight) {
+  RangePlan plan;
+  // A range is many passes: a few more ranges than threads keep them busy.
+  plan.rangesInFlight = threadCount + kRangesAhead;
+  plan.leastRanges = kRangesPerThread * threadCount;
+  plan.mostHitsPerRange = static_cast<std::size_t>(mostHitsInFlight / plan.rangesInFlight);
+  return plan;
+}
+
+std::string HeaderLine(std::string_view rowLabel, std::int64_t targetYear) {
+  return std::string(rowLabel) + " = " + IntToStr(targetYear) + " Поехали! ";
+}
 
 void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator,
                std::uint64_t mostHitsInFlight) {
@@ -102,11 +115,11 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator,
         },
         [&applier](const PassOutcome& outcome) { return applier.Apply(outcome); });
   };
-  // A range is many passes: a few more ranges than threads keep them busy.
-  const unsigned rangesInFlight = threadCount + kRangesAhead;
+  const RangePlan plan = PlanRanges(threadCount, mostHitsInFlight);
+  const unsigned rangesInFlight = plan.rangesInFlight;
   SplitOptions split;
-  split.mostHitsPerRange = static_cast<std::size_t>(mostHitsInFlight / rangesInFlight);
-  split.leastRanges = kRangesPerThread * threadCount;
+  split.mostHitsPerRange = plan.mostHitsPerRange;
+  split.leastRanges = plan.leastRanges;
   std::optional<SplitEngine> engine;
   if (run.evaluator == Evaluator::Split) {
     // The judging and the shared parts take the run's threads too.

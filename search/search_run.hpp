@@ -4,7 +4,10 @@
 #include "search/run_settings.hpp"
 #include "search/search_window.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace morvane {
 
@@ -22,6 +25,19 @@ namespace morvane {
 inline constexpr std::uint64_t kMostHitsInFlight = 8'000'000;
 void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator = Evaluator::Split,
                std::uint64_t mostHitsInFlight = kMostHitsInFlight);
+
+// How a run on threadCount threads (or a page's workers) cuts its work for
+// the split engine: the ranges it keeps under way, the least ranges that keep
+// them busy, and the hits each range may hold.
+struct RangePlan {
+  unsigned rangesInFlight = 1;
+  std::uint32_t leastRanges = 1;
+  std::size_t mostHitsPerRange = 0;
+};
+RangePlan PlanRanges(unsigned threadCount, std::uint64_t mostHitsInFlight = kMostHitsInFlight);
+
+// The result list's first line, for the row's label and the year.
+std::string HeaderLine(std::string_view rowLabel, std::int64_t targetYear);
 
 // Texts of the result list.
 inline constexpr const char* kClosingLine = "Поиск решений завершён.";

@@ -3,7 +3,6 @@
 
 #include "cli/arrangement_reader.hpp"
 #include "cli/decimal_number.hpp"
-#include "platform/text_conversions.hpp"
 #include "search/expression_templates.hpp"
 #include "search/search_run.hpp"
 #include "search/variant_pass.hpp"
@@ -14,10 +13,6 @@
 namespace morvane {
 namespace {
 
-// The terminal's limits, so that the page judges and cuts a run as
-// `morvane-search --threads K` does for K workers.
-constexpr unsigned kRangesAhead = 2;
-constexpr unsigned kRangesPerThread = 4;
 // Where the run goes sign code by sign code: sign codes handed out at once.
 // Small enough that a unit of a run with hits everywhere stays a few MiB.
 constexpr std::uint32_t kSignCodesPerStretch = 16;
@@ -44,7 +39,7 @@ WebRunProblem WebRun::Begin(const WebRunRequest& request) {
 
   run_ = MakeRunSettings(request.rowItem, *year, *tolerance, request.options);
   run_.wholeRange = kFullWholeRange;
-  header_ = std::string(RowLabel(request.rowItem)) + " = " + IntToStr(*year) + " Поехали! ";
+  header_ = morvane::HeaderLine(RowLabel(request.rowItem), *year);
 
   workers_ = std::max(1u, request.workers);
   unitCount_ = 0;
@@ -52,10 +47,11 @@ WebRunProblem WebRun::Begin(const WebRunRequest& request) {
 }
 
 void WebRun::Build() {
-  const unsigned rangesInFlight = workers_ + kRangesAhead;
+  // Judged and cut as `morvane-search --threads K` does for K workers.
+  const RangePlan plan = PlanRanges(workers_);
   SplitOptions split;
-  split.mostHitsPerRange = static_cast<std::size_t>(kMostHitsInFlight / rangesInFlight);
-  split.leastRanges = kRangesPerThread * workers_;
+  split.mostHitsPerRange = plan.mostHitsPerRange;
+  split.leastRanges = plan.leastRanges;
   if (SplitEngineSuits(run_, split)) engine_.emplace(run_, split);
   if (engine_) {
     unitCount_ = engine_->RangeCount();
