@@ -251,7 +251,11 @@ function keepLine(text) {
 
 async function start() {
   const asked = readRequest();
-  if (!asked) return;
+  if (!asked) {
+    // Where the text to mend is, for whoever works the page by keyboard.
+    document.querySelector('#settings [aria-invalid=true]')?.focus();
+    return;
+  }
   request = asked;
   endLines ??= await viewWorker.call('endLines');
   lines.clear();
