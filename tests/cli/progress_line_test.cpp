@@ -4,6 +4,8 @@
 
 #include "cli/progress_line.hpp"
 
+#include "tests/support/environment_variable.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -116,34 +118,15 @@ class PseudoTerminal {
   std::FILE* terminal_ = nullptr;
 };
 
-// Sets TERM for one test: the line reads it when it is made.
-class TermValue {
- public:
-  explicit TermValue(const char* value) {
-    if (const char* old = std::getenv("TERM")) old_ = old;
-    setenv("TERM", value, 1);
-  }
-  ~TermValue() {
-    if (old_)
-      setenv("TERM", old_->c_str(), 1);
-    else
-      unsetenv("TERM");
-  }
-  TermValue(const TermValue&) = delete;
-  TermValue& operator=(const TermValue&) = delete;
-
- private:
-  std::optional<std::string> old_;
-};
-
 constexpr auto kNever = std::chrono::hours(24);
 
 // A line on a pseudo-terminal of a TERM and a width, redrawn by Update only
 // after a change of size.
 struct LineOnTerminal {
-  LineOnTerminal(const char* term, int columns) : term(term), pty(columns) {}
+  LineOnTerminal(const char* term, int columns) : term("TERM", term), pty(columns) {}
 
-  const TermValue term;
+  // The line reads TERM when it is made.
+  const test::EnvironmentVariable term;
   PseudoTerminal pty;
   ProgressLine line{pty.Terminal(), kNever};
 };
@@ -179,7 +162,7 @@ TEST(ProgressLineTest, RedrawsAtOnceAfterTheSizeChanged) {
 // Lines another program writes to the terminal after an erase land on a
 // clear row: the line does not come back until a while later.
 TEST(ProgressLineTest, RedrawsAtMostEveryIntervalSinceItWasDrawnOrErased) {
-  const TermValue term("xterm");
+  const test::EnvironmentVariable term("TERM", "xterm");
   PseudoTerminal pty(40);
   std::chrono::steady_clock::time_point now{};
   ProgressLine line(pty.Terminal(), std::chrono::milliseconds(250), [&now] { return now; });

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/spilling_counts.hpp"
 
+#include "tests/support/environment_variable.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -60,33 +62,13 @@ TEST(SpillingCounts, ReadsBackTheSumsInOrderHoweverFewFitInMemory) {
   EXPECT_EQ(ReadBack(counts), Table(expected.begin(), expected.end()));
 }
 
-// Sets TMPDIR for one test.
-class TemporaryFolder {
- public:
-  explicit TemporaryFolder(const std::string& path) {
-    if (const char* old = std::getenv("TMPDIR")) old_ = old;
-    setenv("TMPDIR", path.c_str(), 1);
-  }
-  ~TemporaryFolder() {
-    if (old_)
-      setenv("TMPDIR", old_->c_str(), 1);
-    else
-      unsetenv("TMPDIR");
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
- private:
-  std::optional<std::string> old_;
-};
-
 TEST(SpillingCounts, ItsFilesAreInTmpdirAndGoneFromItAtOnce) {
   const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) /
                                        ("spilling-counts-folder." + std::to_string(getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directory(folder);
   {
-    const TemporaryFolder tmpdir(folder.string());
+    const test::EnvironmentVariable tmpdir("TMPDIR", folder.string());
     SpillingCounts counts(16 * 16);
     for (std::uint64_t key = 0; counts.RunsWritten() < 3; ++key) counts.Add(key * 7919, 1, 1);
     EXPECT_TRUE(std::filesystem::is_empty(folder));
@@ -96,7 +78,7 @@ TEST(SpillingCounts, ItsFilesAreInTmpdirAndGoneFromItAtOnce) {
   }
   std::filesystem::remove(folder);
 
-  const TemporaryFolder missing((folder / "missing").string());
+  const test::EnvironmentVariable missing("TMPDIR", (folder / "missing").string());
   SpillingCounts counts(16 * 16);
   const auto spill = [&counts] {
     for (std::uint64_t key = 0; key < 1000; ++key) counts.Add(key * 7919, 1, 1);
