@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -102,9 +103,11 @@ MORVANE_EXPORT const std::uint32_t* morvane_unit_ends() { return unit.ends.data(
 MORVANE_EXPORT std::size_t morvane_unit_line_count() { return unit.ends.size(); }
 MORVANE_EXPORT double morvane_unit_candidates() { return static_cast<double>(unit.candidates); }
 MORVANE_EXPORT std::uint32_t morvane_unit_placements() { return unit.placements; }
-// 0 to 3: hits with one, two, three pairs, with factorials.
+// 0 to 4: hits with one, two, three pairs, with factorials, with signs only.
 MORVANE_EXPORT double morvane_unit_hits(int counter) {
-  return counter >= 0 && counter < 4 ? static_cast<double>(unit.hits[counter]) : 0;
+  return counter >= 0 && counter < static_cast<int>(std::size(unit.hits))
+             ? static_cast<double>(unit.hits[counter])
+             : 0;
 }
 MORVANE_EXPORT const std::uint8_t* morvane_unit_kinds() { return unit.kinds.data(); }
 MORVANE_EXPORT const std::int64_t* morvane_unit_values() { return unit.values.data(); }

@@ -79,6 +79,8 @@ void WebRun::Add(const PassOutcome& pass, WebUnit& out) const {
     if (raised & kTwoPairHit) ++out.hits[1];
     if (raised & kThreePairHit) ++out.hits[2];
     if (raised & kFactorialHit) ++out.hits[3];
+    // A signs-only hit raises none of the window's counters; the terminal counts it.
+    if (raised == kNoHitCounter) ++out.hits[4];
     const std::optional<LineKind> kind = ReadLineKind(line);
     const std::optional<std::int64_t> value = ReadLineValue(line);
     if (!kind || !value) throw std::logic_error("a hit line without its kind or value");

@@ -33,7 +33,7 @@ struct WebUnit {
   std::vector<std::uint32_t> ends;   // of each line's '\n', plus one
   std::uint64_t candidates = 0;      // of all its passes
   std::uint32_t placements = 0;      // of its last pass
-  std::uint64_t hits[4] = {};        // one, two, three pairs, factorials
+  std::uint64_t hits[5] = {};        // one, two, three pairs, factorials, signs only
   std::vector<std::uint8_t> kinds;   // LineKind::Index of each hit
   std::vector<std::int64_t> values;  // the value of each hit
 

@@ -5,8 +5,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import {
-  chooseView, downloadShown, fillSettings, holdBefore, isIdle, release, runToEnd, startSite,
-  terminalOutput, views,
+  chooseView, downloadShown, fillSettings, holdBefore, isIdle, release, runToEnd, shownCounters,
+  startSite, terminalCounters, terminalOutput, views,
 } from './page_support.mjs';
 
 const interruptionLine = Buffer.from('Процесс поиска решений прерван.\n');
@@ -38,6 +38,21 @@ function drawnSettings() {
   });
 }
 
+// Runs with fewer boxes: signs only, whose hits no box's counter counts, and
+// factorials alone.
+const fewerBoxes = [
+  { rowItem: 6, year: '10', tolerance: '3' },
+  { rowItem: 2, year: '100', tolerance: '60' },
+  { rowItem: 5, year: '-30', tolerance: '40', factorials: true },
+];
+
+function boxesOf(settings) {
+  const names = [['onePair', 'one pair'], ['twoPairs', 'two pairs'], ['threePairs', 'three pairs'],
+    ['factorials', 'factorials']].filter(([box]) => settings[box]).map(([, name]) => name);
+  if (names.length === 4) return 'every box';
+  return names.length > 0 ? names.join(', ') : 'signs only';
+}
+
 describe('the same bytes as the terminal', () => {
   test('row 10, every box, 2027: the downloaded lines', async () => {
     const page = await site.newPage();
@@ -49,11 +64,13 @@ describe('the same bytes as the terminal', () => {
     await page.close();
   });
 
-  for (const settings of drawnSettings()) {
-    const name = `row ${10 - settings.rowItem}, ${settings.year} - ${settings.tolerance}`;
-    test(`${name}: every view`, async () => {
+  for (const settings of [...drawnSettings(), ...fewerBoxes]) {
+    const name = `row ${10 - settings.rowItem}, ${settings.year} - ${settings.tolerance}, ` +
+      boxesOf(settings);
+    test(`${name}: the counters and every view`, async () => {
       const page = await site.newPage();
       await runToEnd(page, settings);
+      assert.equal(await shownCounters(page), terminalCounters(settings));
       for (const [view, essential, options] of views) {
         await chooseView(page, view, essential);
         const shown = await downloadShown(page);
@@ -189,7 +206,7 @@ describe('the page', () => {
     await page.close();
   });
 
-  test('every field has its label; nothing is wider than a phone or a wide screen', async () => {
+  test('every field and counter has its label; nothing is wider than a phone or a wide screen', async () => {
     const page = await site.newPage();
     for (const width of [360, 1920]) {
       await page.setViewportSize({ width, height: 800 });
@@ -199,6 +216,11 @@ describe('the page', () => {
     const unlabelled = await page.evaluate(() => [...document.querySelectorAll('input, select')]
       .filter((field) => field.labels.length === 0).map((field) => field.id));
     assert.deepEqual(unlabelled, []);
+    const unnamedCounters = await page.evaluate(() => [...document.querySelectorAll('output')]
+      .filter((counter) => !(counter.getAttribute('aria-labelledby') ?? '').split(' ')
+        .some((id) => document.getElementById(id)?.textContent.trim()))
+      .map((counter) => counter.id));
+    assert.deepEqual(unnamedCounters, []);
     await page.close();
   });
 

@@ -2,7 +2,7 @@
 // What the page's tests share: the site served on 127.0.0.1, the browser,
 // the terminal program to compare with, and the page driven as a user
 // drives it.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -50,6 +50,30 @@ export function terminalArguments(settings, threads = 4) {
 export function terminalOutput(settings, viewOptions = []) {
   return execFileSync(searchProgram, [...terminalArguments(settings), ...viewOptions],
     { maxBuffer: 1 << 30, stdio: ['ignore', 'pipe', 'ignore'] });
+}
+
+// The terminal's counter lines (its standard error) for the settings.
+export function terminalCounters(settings) {
+  const run = spawnSync(searchProgram, terminalArguments(settings),
+    { encoding: 'utf8', stdio: ['ignore', 'ignore', 'pipe'] });
+  if (run.status !== 0) throw new Error(`morvane-search ended with ${run.status}: ${run.stderr}`);
+  return run.stderr;
+}
+
+// The page's counters, written as the terminal writes its counter lines,
+// once the page has drawn them.
+export async function shownCounters(page) {
+  return page.evaluate(async () => {
+    await new Promise((drawn) => requestAnimationFrame(drawn));
+    const shown = (id) => document.getElementById(id).textContent;
+    return `sign combinations: ${shown('sign-combinations')}\n` +
+      `factorial combinations: ${shown('factorial-combinations')}\n` +
+      `bracket placements: ${shown('placements')}\n` +
+      `candidates evaluated: ${shown('candidates')}\n` +
+      `hits: signs only ${shown('signs-only-hits')}, one pair ${shown('one-pair-hits')}, ` +
+      `two pairs ${shown('two-pair-hits')}, three pairs ${shown('three-pair-hits')}, ` +
+      `factorials ${shown('factorial-hits')}\n`;
+  });
 }
 
 // The terminal's options for each view of the page: [view, essential].

@@ -94,7 +94,7 @@ const handlers = {
       candidates: engine._morvane_unit_candidates(),
       placements,
       totalVariants: engine._morvane_total_variants(placements),
-      hits: [0, 1, 2, 3].map((counter) => engine._morvane_unit_hits(counter)),
+      hits: [0, 1, 2, 3, 4].map((counter) => engine._morvane_unit_hits(counter)),
       memoryBytes: engine.HEAPU8.byteLength,  // the module's memory only grows
     };
     return [reply, [lines.buffer, ends.buffer, kinds.buffer, values.buffer]];

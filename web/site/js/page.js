@@ -50,7 +50,9 @@ const fields = {
   threePairs: element('three-pairs'),
   factorials: element('factorials'),
 };
-const hitOutputs = ['one-pair-hits', 'two-pair-hits', 'three-pair-hits', 'factorial-hits'].map(element);
+// In the engine's order: one, two, three pairs, factorials, signs only.
+const hitOutputs = ['one-pair-hits', 'two-pair-hits', 'three-pair-hits', 'factorial-hits',
+  'signs-only-hits'].map(element);
 const startButton = element('start');
 const viewSelect = element('view');
 const essentialBox = element('essential');
@@ -75,7 +77,7 @@ let viewWorker = null;
 
 function freshCounters() {
   return { signCombinations: 0, factorialCombinations: 0, placements: 0, candidates: 0,
-    totalVariants: 0, hits: [0, 0, 0, 0] };
+    totalVariants: 0, hits: [0, 0, 0, 0, 0] };
 }
 
 // Which view is shown: the lines as they are, a view the view worker
