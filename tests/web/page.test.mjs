@@ -191,6 +191,25 @@ describe('the page', () => {
     await page.close();
   });
 
+  test('copy puts the view shown on the clipboard', async () => {
+    const page = await site.newPage();
+    await site.browser.context.grantPermissions(['clipboard-read', 'clipboard-write'],
+      { origin: new URL(site.address).origin });
+    const settings = { rowItem: 6, year: '10', tolerance: '0', twoPairs: true, factorials: true };
+    await runToEnd(page, settings);
+    // A view of its own, so that the run's lines would not pass for it.
+    await chooseView(page, 'expressions', true);
+    await page.evaluate(() => import('./js/page.js').then((m) => m.pageSeams.settled()));
+    await page.click('#copy');
+    const [said, copied] = await page.evaluate(() => import('./js/page.js').then(async (m) =>
+      [await m.pageSeams.copied, await navigator.clipboard.readText()]));
+    const expected = await page.evaluate(() => import('./js/labels.js').then((m) => m.label('copied')));
+    assert.equal(said, expected);
+    assert.equal(copied, terminalOutput(settings, ['--format', 'expressions', '--essential-brackets'])
+      .toString());
+    await page.close();
+  });
+
   test('English labels are remembered; the lines stay the terminal\'s', async () => {
     const page = await site.newPage();
     await page.click('#language');

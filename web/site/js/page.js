@@ -25,6 +25,9 @@ export const pageSeams = {
   // What the benchmark reads of the last run: when it began and ended
   // (performance.now()), and the most memory a worker's module took.
   lastRun: { startedAt: 0, endedAt: 0, workerMemoryBytes: 0 },
+  // The last copy: resolves, once its text is on the clipboard or the
+  // clipboard refused it, with the sentence the status line then shows.
+  copied: null,
 };
 
 const element = (id) => document.getElementById(id);
@@ -404,6 +407,7 @@ async function copy() {
   } catch (error) {
     statusLine.textContent = error.message;
   }
+  return statusLine.textContent;
 }
 
 // --- Wiring -------------------------------------------------------------------
@@ -443,7 +447,7 @@ function boot() {
   viewSelect.addEventListener('change', restartView);
   essentialBox.addEventListener('change', restartView);
   element('download').addEventListener('click', download);
-  element('copy').addEventListener('click', copy);
+  element('copy').addEventListener('click', () => { pageSeams.copied = copy(); });
   element('language').addEventListener('click', () =>
     setLanguage(currentLanguage() === 'ru' ? 'en' : 'ru'));
   onLanguageChange(() => {
