@@ -41,7 +41,8 @@ struct MappedBlockAllocator {
       GiveBackMappedBlock(block, bytes);
       return;
     }
-    ::operator delete (block, bytes, std::align_val_t{alignof(T)});
+    // Unsized: clang builds without sized deallocation unless told.
+    ::operator delete (block, std::align_val_t{alignof(T)});
   }
 
   friend bool operator==(const MappedBlockAllocator&, const MappedBlockAllocator&) { return true; }
