@@ -2,6 +2,7 @@
 // The window program run as a user starts it, where no window can be opened.
 
 #include "child_process.hpp"
+#include "tests/support/environment_variable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,30 +19,6 @@ const std::string kProgram = MORVANE_NY_EXE;
 const std::string kAdvice =
     "morvane-search runs the same search in a terminal; see morvane-search --help.\n";
 
-// Sets or clears an environment variable for one test.
-class EnvironmentValue {
- public:
-  EnvironmentValue(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~EnvironmentValue() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-  EnvironmentValue(const EnvironmentValue&) = delete;
-  EnvironmentValue& operator=(const EnvironmentValue&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 struct NoWindowCase {
   std::string name;
   std::optional<std::string> display;
@@ -55,9 +32,9 @@ class NoWindowTest : public ::testing::TestWithParam<NoWindowCase> {};
 
 TEST_P(NoWindowTest, SaysWhyInItsOwnWordsAndExitsWithOne) {
   const NoWindowCase& c = GetParam();
-  const EnvironmentValue display("DISPLAY", c.display);
-  const EnvironmentValue wayland("WAYLAND_DISPLAY", std::nullopt);
-  const EnvironmentValue platform("QT_QPA_PLATFORM", c.platform);
+  const EnvironmentVariable display("DISPLAY", c.display);
+  const EnvironmentVariable wayland("WAYLAND_DISPLAY", std::nullopt);
+  const EnvironmentVariable platform("QT_QPA_PLATFORM", c.platform);
   const ProcessResult result = RunProgram(kProgram, {}, std::chrono::minutes(1));
   ASSERT_TRUE(result.exited) << "ended by signal " << result.signal << ": " << result.err;
   EXPECT_EQ(result.exitCode, 1);

@@ -7,12 +7,16 @@
 
 namespace morvane::test {
 
-// Sets an environment variable for one test, and puts back what it was.
+// Sets an environment variable for one test, or clears it (no value), and
+// puts back what it was.
 class EnvironmentVariable {
  public:
-  EnvironmentVariable(const char* name, const std::string& value) : name_(name) {
+  EnvironmentVariable(const char* name, std::optional<std::string> value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
   }
   ~EnvironmentVariable() {
     if (old_)
