@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "cli/command_line.hpp"
 
-#include "cli/decimal_number.hpp"
 #include "cli/option_words.hpp"
 #include "search/expression_templates.hpp"
 #include "search/variant_pass.hpp"
+#include "views/decimal_number.hpp"
 
 #include <CLI/CLI.hpp>
 

@@ -3,16 +3,13 @@
 
 #include "search/run_settings.hpp"
 #include "search/search_window.hpp"
+#include "views/view_choice.hpp"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace morvane {
-
-// How standard output shows the hits: the result list's lines, or one
-// calculator expression or one JSON object per hit.
-enum class OutputFormat { Lines, Expressions, Json };
 
 // What the command line asks for. The year and the tolerance are taken as
 // they are: the window's corrections do not apply here.

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/result_output.hpp"
 
-#include "cli/decimal_number.hpp"
 #include "search/run_settings.hpp"
 #include "search/search_run.hpp"
+#include "views/decimal_number.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "cli/arrangement_reader.hpp"
 #include "cli/command_line.hpp"
-#include "cli/line_views.hpp"
-#include "cli/value_tally.hpp"
 #include "search/parallel/ordered_workers.hpp"
 #include "search/pass_counts.hpp"
+#include "views/arrangement_reader.hpp"
+#include "views/line_views.hpp"
+#include "views/value_tally.hpp"
 
 #include <array>
 #include <chrono>

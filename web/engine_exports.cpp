@@ -3,8 +3,8 @@
 // its lines. Texts cross as UTF-8 bytes in the module's memory; counts that
 // may pass 2^32 cross as doubles, exact below 2^53.
 
-#include "cli/decimal_number.hpp"
 #include "search/search_run.hpp"
+#include "views/decimal_number.hpp"
 #include "web/web_run.hpp"
 #include "web/web_view.hpp"
 

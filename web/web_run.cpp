@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "web/web_run.hpp"
 
-#include "cli/arrangement_reader.hpp"
-#include "cli/decimal_number.hpp"
 #include "search/expression_templates.hpp"
 #include "search/search_run.hpp"
 #include "search/variant_pass.hpp"
+#include "views/arrangement_reader.hpp"
+#include "views/decimal_number.hpp"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "cli/arrangement_reader.hpp"
-#include "cli/line_views.hpp"
-#include "cli/value_tally.hpp"
 #include "search/run_settings.hpp"
+#include "views/arrangement_reader.hpp"
+#include "views/line_views.hpp"
+#include "views/value_tally.hpp"
 
 #include <cstdint>
 #include <optional>

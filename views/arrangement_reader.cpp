@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/arrangement_reader.hpp"
+#include "views/arrangement_reader.hpp"
 
 #include "search/expression_templates.hpp"
 #include "search/hit_line_kind.hpp"

@@ -3,10 +3,10 @@
 // tally, the hits left out by --essential-brackets and its counters must be
 // those read back from the same run's lines, by every engine, also when it
 // is stopped.
-#include "cli/line_views.hpp"
 #include "search/search_run.hpp"
 #include "tests/support/candidate_spaces.hpp"
 #include "tests/support/recording_window.hpp"
+#include "views/line_views.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "cli/arrangement_reader.hpp"
+#include "views/arrangement_reader.hpp"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/value_tally.hpp"
+#include "views/value_tally.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "cli/value_tally.hpp"
+#include "views/value_tally.hpp"
 
-#include "cli/decimal_number.hpp"
+#include "views/decimal_number.hpp"
 
 #include <string>
 

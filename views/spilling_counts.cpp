@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/spilling_counts.hpp"
+#include "views/spilling_counts.hpp"
 
 #include <queue>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "cli/arrangement_reader.hpp"
-#include "cli/spilling_counts.hpp"
 #include "search/run_settings.hpp"
+#include "views/arrangement_reader.hpp"
+#include "views/spilling_counts.hpp"
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/line_views.hpp"
+#include "views/line_views.hpp"
 
 #include "search/expression_templates.hpp"
 

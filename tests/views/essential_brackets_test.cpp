@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "cli/essential_brackets.hpp"
+#include "views/essential_brackets.hpp"
 
-#include "cli/arrangement_reader.hpp"
 #include "search/expression_templates.hpp"
 #include "tests/support/generic_value.hpp"
+#include "views/arrangement_reader.hpp"
 
 #include <gtest/gtest.h>
 

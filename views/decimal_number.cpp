@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/decimal_number.hpp"
+#include "views/decimal_number.hpp"
 
 #include <charconv>
 #include <system_error>

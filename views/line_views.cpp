@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "cli/line_views.hpp"
+#include "views/line_views.hpp"
 
-#include "cli/essential_brackets.hpp"
-#include "cli/expression_writer.hpp"
-#include "cli/json_writer.hpp"
+#include "views/essential_brackets.hpp"
+#include "views/expression_writer.hpp"
+#include "views/json_writer.hpp"
 
 #include <optional>
 #include <stdexcept>

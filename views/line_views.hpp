@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "cli/arrangement_reader.hpp"
-#include "cli/command_line.hpp"
+#include "views/arrangement_reader.hpp"
+#include "views/view_choice.hpp"
 
 #include <array>
 #include <cstdint>
@@ -12,13 +12,6 @@
 #include <vector>
 
 namespace morvane {
-
-// Which view of the hits standard output shows.
-struct ViewChoice {
-  OutputFormat format = OutputFormat::Lines;
-  bool essentialBrackets = false;
-  bool tally = false;
-};
 
 // What a view makes of result lines: the text for standard output, and what
 // it counts on the way.

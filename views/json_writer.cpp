@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "cli/json_writer.hpp"
+#include "views/json_writer.hpp"
 
-#include "cli/decimal_number.hpp"
-#include "cli/expression_writer.hpp"
+#include "views/decimal_number.hpp"
+#include "views/expression_writer.hpp"
 
 namespace morvane {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "cli/expression_writer.hpp"
+#include "views/expression_writer.hpp"
 
-#include "cli/decimal_number.hpp"
+#include "views/decimal_number.hpp"
 
 namespace morvane {
 

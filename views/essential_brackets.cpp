@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/essential_brackets.hpp"
+#include "views/essential_brackets.hpp"
 
 #include "search/essential_brackets.hpp"
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The calculator expression and the JSON object of a hit, from its line.
 
-#include "cli/arrangement_reader.hpp"
-#include "cli/expression_writer.hpp"
-#include "cli/json_writer.hpp"
 #include "search/expression_templates.hpp"
+#include "views/arrangement_reader.hpp"
+#include "views/expression_writer.hpp"
+#include "views/json_writer.hpp"
 
 #include <gtest/gtest.h>
 
