@@ -39,8 +39,7 @@ struct RunRequest {
   // When set, the two texts are not read and nothing is written back.
   std::optional<ExactTarget> exactTarget;
   // The window wants the hits counted by value and kind, not their lines:
-  // the run hands it counts (AppendCounts) in place of lines (but for the
-  // text pass, the reference, which writes lines all the same). With
+  // every engine hands it counts (AppendCounts) in place of lines. With
   // essentialBracketsOnly, hits with a pair that changes nothing are counted
   // apart.
   bool countsOnly = false;

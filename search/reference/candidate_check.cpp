@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "search/reference/candidate_check.hpp"
 
+#include "search/essential_brackets.hpp"
 #include "search/exact_value.hpp"
+#include "search/reference/text_arrangement.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 
 namespace morvane {
@@ -13,6 +16,20 @@ namespace {
 // Far above the parser's rounding error (below 1e-14 relative on every row
 // measured) and far below the distance between two whole numbers.
 constexpr double kScreenMargin = 1e-6;
+
+// A hit of a run that wants counts: no line is written.
+void CountHit(PassState& pass, std::int64_t value) {
+  const TextArrangement text = ReadTextArrangement(pass.working.data());
+  const Placement* const placement = text.placement.count > 0 ? &text.placement : nullptr;
+  const bool factorialBox = pass.run.options.factorials;
+  const int kind = CountedKindOf(text.placement.count, factorialBox);
+  const std::span<const char> signs(text.signs.data(), static_cast<std::size_t>(text.count - 1));
+  if (pass.run.essentialBracketsOnly && placement && HasSuperfluousPair(*placement, signs)) {
+    pass.outcome.counts.LeaveOut(kind, 1);
+  } else {
+    pass.outcome.counts.Add(kind, value);
+  }
+}
 
 }  // namespace
 
@@ -39,6 +56,10 @@ void CheckCandidate(PassState& pass, const HitLineKind& kind) {
   if (!NearWholeNumberIn(*screened, range)) return;
   const std::optional<std::int64_t> exact = ExactWholeValue(text);
   if (!exact || !range.Contains(*exact)) return;
+  if (pass.run.countsOnly) {
+    CountHit(pass, *exact);
+    return;
+  }
 
   std::string line = kind.tag;
   if (kind.showsMarkedText) {

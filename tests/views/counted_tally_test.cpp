@@ -81,9 +81,16 @@ struct Engine {
   Evaluator evaluator;
   std::uint64_t mostHitsInFlight;  // few: the split engine's ranges give up
 };
-constexpr Engine kEngines[] = {{"split", Evaluator::Split, kMostHitsInFlight},
-                               {"split, ranges giving up", Evaluator::Split, 64},
-                               {"compiled", Evaluator::Compiled, kMostHitsInFlight}};
+constexpr Engine kEngines[] = {
+    {"split", Evaluator::Split, kMostHitsInFlight},
+    {"split, ranges giving up", Evaluator::Split, 64},
+    {"compiled", Evaluator::Compiled, kMostHitsInFlight},
+#if MORVANE_WITH_REFERENCE
+    {"parser", Evaluator::Parser, kMostHitsInFlight},
+#endif
+};
+// The text path only where its candidates are few: rows 6..1 and shorter.
+constexpr int kFirstParserItem = 4;
 
 RunRequest RequestFor(const CandidateSpace& space, bool countsOnly, bool essentialBrackets) {
   RunRequest request;
@@ -103,6 +110,7 @@ TEST_P(CountedTally, IsTheTallyOfTheLines) {
     TallyWindow lines(RequestFor(GetParam(), false, essential), essential);
     RunSearch(lines, 2, Evaluator::Split);
     for (const Engine& engine : kEngines) {
+      if (engine.evaluator == Evaluator::Parser && GetParam().item < kFirstParserItem) continue;
       TallyWindow counts(RequestFor(GetParam(), true, essential), essential);
       RunSearch(counts, 2, engine.evaluator, engine.mostHitsInFlight);
       EXPECT_TRUE(counts.counted() == lines.counted())
