@@ -112,6 +112,24 @@ class SegmentWalk {
     unsigned groupDigit = 0;  // the sign before the open group
     int pairs = 0;
     bool leading = false;  // the first term is the one the part continues
+
+#ifdef __EMSCRIPTEN__
+    // WebAssembly copies a struct this large by a call to memcpy, a tenth
+    // of a walk's time; member by member, the copies stay inline. Natively
+    // the implicit copy is the faster one.
+    State() = default;
+    State(const State& o)
+        : sum(o.sum),
+          term(o.term),
+          groupSum(o.groupSum),
+          groupTerm(o.groupTerm),
+          factor(o.factor),
+          groupFirst(o.groupFirst),
+          groupDigit(o.groupDigit),
+          pairs(o.pairs),
+          leading(o.leading) {}
+    State& operator=(const State&) = default;
+#endif
   };
 
   // One more atom after the sign `digit`, outside the groups.
