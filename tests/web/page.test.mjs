@@ -178,6 +178,19 @@ describe('fields', () => {
 });
 
 describe('the page', () => {
+  test('runs one after another, each on workers made for it: the terminal\'s lines each time', async () => {
+    const page = await site.newPage();
+    for (const settings of [{ rowItem: 6, year: '10', tolerance: '3', ...everyBox },
+      { rowItem: 5, year: '-30', tolerance: '40', factorials: true }]) {
+      await page.evaluate(() => import('./js/page.js').then((m) => m.pageSeams.workersReady()));
+      await runToEnd(page, settings);
+      assert.ok((await downloadShown(page)).equals(terminalOutput(settings)));
+      assert.equal(await shownCounters(page), terminalCounters(settings));
+    }
+    assert.deepEqual(page.failures, []);
+    await page.close();
+  });
+
   test('past the limit of kept lines: counters and tally go on', async () => {
     const page = await site.newPage();
     await page.evaluate(() => import('./js/page.js').then((m) => { m.pageSeams.lineLimitBytes = 4096; }));

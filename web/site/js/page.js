@@ -13,6 +13,7 @@ import { LineStore } from './line_store.js';
 import { VirtualList } from './virtual_list.js';
 import { Run } from './run_coordinator.js';
 import { EngineWorker } from './engine_client.js';
+import { WorkerPool } from './worker_pool.js';
 import { drawTallyChart, kindColour } from './tally_chart.js';
 
 // Settings that tests change; the page itself never does.
@@ -22,6 +23,9 @@ export const pageSeams = {
   // Resolves once the view worker has answered every call made so far, so
   // that what the page shows is built from every line applied.
   settled: () => viewWorker.call('ping'),
+  // Resolves once the next run's workers have their engines: the benchmark
+  // times a run from Start on a page that has made them.
+  workersReady: () => pool.ready(),
   // What the benchmark reads of the last run: when it began and ended
   // (performance.now()), and the most memory a worker's module took.
   lastRun: { startedAt: 0, endedAt: 0, workerMemoryBytes: 0 },
@@ -75,8 +79,9 @@ let endedAt = 0;
 let note = '';  // a sentence about the run for the status line
 let leftOut = [0, 0, 0];
 
-// Made once the browser is known to run it.
+// Made once the browser is known to run them.
 let viewWorker = null;
+let pool = null;
 
 function freshCounters() {
   return { signCombinations: 0, factorialCombinations: 0, placements: 0, candidates: 0,
@@ -274,7 +279,7 @@ async function start() {
   viewWorker.call('viewBegin', { slot: 0, request, format: 'lines', essential: false, tally: true })
     .catch(showFailure);
   restartView();
-  run = new Run(request, workerCount(), {
+  run = new Run(request, pool, {
     header(info) {
       counters.signCombinations = info.signCombinations;
       counters.factorialCombinations = info.factorialCombinations;
@@ -422,6 +427,7 @@ function boot() {
     return;
   }
   viewWorker = new EngineWorker();
+  pool = new WorkerPool(workerCount());
   element('settings').addEventListener('submit', (event) => {
     event.preventDefault();
     if (run) {

@@ -3,8 +3,6 @@
 // as workers become free, and their outcomes are applied strictly in unit
 // order, so that the lines never depend on the number of workers.
 
-import { EngineWorker } from './engine_client.js';
-
 // Units computed ahead of the one applied next, per worker: enough to keep
 // every worker busy while an outcome waits for its turn, few enough to bound
 // the memory of the waiting ones.
@@ -30,12 +28,13 @@ export const seams = {
 const activeRuns = new Set();
 
 export class Run {
+  // pool: a WorkerPool, whose workers the run takes and retires.
   // events: header(info), unit(outcome), end(), failed(error).
-  constructor(request, workerCount, events) {
+  constructor(request, pool, events) {
     this.request = request;
     this.events = events;
-    this.workers = Array.from({ length: workerCount }, () =>
-      Object.assign(new EngineWorker(), { units: 0, built: false }));
+    this.pool = pool;
+    this.workers = pool.take().map((worker) => Object.assign(worker, { units: 0, built: false }));
     this.headerShown = false;
     this.unitCount = null;
     this.nextToHand = 0;
@@ -124,16 +123,6 @@ export class Run {
     this.finished = true;
     activeRuns.delete(this);
     this.done.clear();
-    if (now) {
-      for (const worker of this.workers) worker.terminate();
-      return;
-    }
-    // An ending worker frees its module's memory on this thread, up to a
-    // tenth of a second for a run of the row 10..1: after a complete run,
-    // one a task, when the page is idle.
-    const later = globalThis.requestIdleCallback
-      ? (task) => requestIdleCallback(task, { timeout: 2000 })
-      : (task) => setTimeout(task, 0);
-    for (const worker of this.workers) later(() => worker.terminate());
+    this.pool.retire(this.workers, { now });
   }
 }

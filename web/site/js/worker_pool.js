@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// Workers made ahead of the run that uses them, so that each has its engine
+// instantiated by the time Start is pressed. A run's workers serve it alone
+// (a module's memory only grows, and a stopped run's are ended mid-unit);
+// fresh ones take their places while the page is idle.
+
+import { EngineWorker } from './engine_client.js';
+
+// The task when the page is idle, or soon where the browser cannot tell.
+function whenIdle(task) {
+  if (globalThis.requestIdleCallback) requestIdleCallback(task, { timeout: 2000 });
+  else setTimeout(task, 0);
+}
+
+export class WorkerPool {
+  constructor(size) {
+    this.size = size;
+    this.waiting = [];
+    this.refill();
+    this.refilled = Promise.resolve();
+  }
+
+  // Resolves once the next run's workers are made and have their engines.
+  async ready() {
+    await this.refilled;
+    await Promise.all(this.waiting.map((worker) => worker.ready));
+  }
+
+  // The workers of a run: those made ahead, and new ones if too few are.
+  take() {
+    const taken = this.waiting.splice(0, this.size);
+    while (taken.length < this.size) taken.push(new EngineWorker());
+    return taken;
+  }
+
+  // Ends a run's workers: at once, when they may still be computing, or
+  // one a task when the page is idle (ending one frees its module's memory
+  // on this thread, up to a tenth of a second after the row 10..1). Then
+  // makes the next run's.
+  retire(workers, { now }) {
+    for (const worker of workers) {
+      if (now) worker.terminate();
+      else whenIdle(() => worker.terminate());
+    }
+    this.refilled = new Promise((done) => whenIdle(() => {
+      this.refill();
+      done();
+    }));
+  }
+
+  refill() {
+    while (this.waiting.length < this.size) this.waiting.push(new EngineWorker());
+  }
+}
