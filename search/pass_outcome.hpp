@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "search/decided_hit.hpp"
 #include "search/hit_lines.hpp"
 #include "search/pass_counts.hpp"
 
 #include <cstdint>
+#include <vector>
 
 namespace morvane {
 
@@ -15,6 +17,7 @@ struct PassOutcome {
   std::uint32_t placementTries = 0;  // placer calls of the bracket sections
   HitLines hits;                     // in the order they were found
   PassCounts counts;                 // in place of the lines, when only counts are wanted
+  std::vector<DecidedHit> decided;   // in place of the lines, for a view of its own
 
   // Nothing found yet; the lines' storage stays for the next pass.
   void Clear() {
@@ -23,6 +26,7 @@ struct PassOutcome {
     placementTries = 0;
     hits.clear();
     counts.clear();
+    decided.clear();
   }
 };
 

@@ -52,6 +52,9 @@ struct RunSettings {
   // apart when essentialBracketsOnly.
   bool countsOnly = false;
   bool essentialBracketsOnly = false;
+  // Unless countsOnly, passes hand their hits as decided
+  // (PassOutcome::decided) and write no lines.
+  bool decidedHits = false;
 
   // Plain arrangements may lie up to the tolerance above the year, all
   // others up to the tolerance below it; either way inside the whole range.

@@ -38,6 +38,7 @@ class OutcomeApplier {
   bool Apply(const PassOutcome& outcome) {
     if (!outcome.hits.empty()) window_.AppendHits(outcome.hits, hitCounts_);
     if (!outcome.counts.empty()) window_.AppendCounts(outcome.counts, hitCounts_);
+    if (!outcome.decided.empty()) window_.AppendDecided(outcome.decided, hitCounts_);
     candidates_ += static_cast<std::int64_t>(outcome.candidates);
     window_.SetCounter(Counter::Candidates, candidates_);
     window_.SetCounter(Counter::Placements, outcome.placements);
@@ -64,6 +65,7 @@ RunSettings BeginRun(SearchWindow& window, const RunRequest& request, Evaluator 
   run.evaluator = evaluator;
   run.countsOnly = request.countsOnly;
   run.essentialBracketsOnly = request.countsOnly && request.essentialBracketsOnly;
+  run.decidedHits = !request.countsOnly && request.decidedHits;
   if (request.exactTarget) {
     run.targetYear = request.exactTarget->year;
     run.tolerance = request.exactTarget->tolerance;

@@ -55,7 +55,24 @@ void SetRaisedCounters(SearchWindow& window, const std::array<std::int64_t, 16>&
   }
 }
 
+// The same for hits counted by their kind of line (CountedKindOf).
+void SetRaisedCountersOfKinds(SearchWindow& window,
+                              const std::array<std::int64_t, kCountedKinds>& hitsOfKind,
+                              HitCounts& counts) {
+  constexpr std::uint8_t kPairCounters[] = {kNoHitCounter, kOnePairHit, kTwoPairHit, kThreePairHit};
+  std::array<std::int64_t, 16> linesOfKinds{};
+  for (int kind = 0; kind < kCountedKinds; ++kind) {
+    const int kinds = kPairCounters[kind / 2] | (kind % 2 != 0 ? kFactorialHit : 0);
+    linesOfKinds[static_cast<std::size_t>(kinds)] += hitsOfKind[static_cast<std::size_t>(kind)];
+  }
+  SetRaisedCounters(window, linesOfKinds, counts);
+}
+
 }  // namespace
+
+void SearchWindow::AppendDecided(const std::vector<DecidedHit>& hits, HitCounts& counts) {
+  SetRaisedCounters(*this, hits, counts);
+}
 
 void SearchWindow::AppendCounts(const PassCounts& counted, HitCounts& counts) {
   SetRaisedCounters(*this, counted, counts);
@@ -69,13 +86,14 @@ void SetRaisedCounters(SearchWindow& window, const HitLines& hits, HitCounts& co
 }
 
 void SetRaisedCounters(SearchWindow& window, const PassCounts& counted, HitCounts& counts) {
-  constexpr std::uint8_t kPairCounters[] = {kNoHitCounter, kOnePairHit, kTwoPairHit, kThreePairHit};
-  std::array<std::int64_t, 16> linesOfKinds{};
-  for (int kind = 0; kind < kCountedKinds; ++kind) {
-    const int kinds = kPairCounters[kind / 2] | (kind % 2 != 0 ? kFactorialHit : 0);
-    linesOfKinds[static_cast<std::size_t>(kinds)] += counted.hits()[static_cast<std::size_t>(kind)];
-  }
-  SetRaisedCounters(window, linesOfKinds, counts);
+  SetRaisedCountersOfKinds(window, counted.hits(), counts);
+}
+
+void SetRaisedCounters(SearchWindow& window, const std::vector<DecidedHit>& hits,
+                       HitCounts& counts) {
+  std::array<std::int64_t, kCountedKinds> ofKind{};
+  for (const DecidedHit& hit : hits) ++ofKind[hit.kind];
+  SetRaisedCountersOfKinds(window, ofKind, counts);
 }
 
 }  // namespace morvane

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "search/decided_hit.hpp"
 #include "search/hit_lines.hpp"
 #include "search/pass_counts.hpp"
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace morvane {
 
@@ -44,6 +46,9 @@ struct RunRequest {
   // apart.
   bool countsOnly = false;
   bool essentialBracketsOnly = false;
+  // The window writes each hit its own way: unless countsOnly, the run hands
+  // it the hits as decided (AppendDecided) in place of lines.
+  bool decidedHits = false;
 };
 
 // The counters that the run writes as decimal text.
@@ -92,6 +97,10 @@ class SearchWindow {
   // counters as their lines would have, from `running` on. By default only
   // the counters.
   virtual void AppendCounts(const PassCounts& counts, HitCounts& running);
+  // For a run that wants decided hits: one pass's hits, in the result list's
+  // order; raises the hit counters as their lines would have, from `running`
+  // on. By default only the counters.
+  virtual void AppendDecided(const std::vector<DecidedHit>& hits, HitCounts& running);
   // Whether the run is still wanted (the run flag).
   virtual bool IsRunning() = 0;
   // After a pass: the 10000-line rule, then the progress bar. Returns whether
@@ -105,7 +114,9 @@ class SearchWindow {
 // Raises `counts` by all the lines, then sets each counter they raised once,
 // in the row's order.
 void SetRaisedCounters(SearchWindow& window, const HitLines& hits, HitCounts& counts);
-// The same for counted hits.
+// The same for counted hits, and for decided ones.
 void SetRaisedCounters(SearchWindow& window, const PassCounts& counted, HitCounts& counts);
+void SetRaisedCounters(SearchWindow& window, const std::vector<DecidedHit>& hits,
+                       HitCounts& counts);
 
 }  // namespace morvane

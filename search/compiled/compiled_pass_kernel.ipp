@@ -47,6 +47,7 @@ class Pass {
   // Writes into `outcome`, keeping the storage of its lines.
   Pass(const RunSettings& run, std::uint32_t signCode, PassOutcome& outcome)
       : run_(run),
+        signCode_(signCode),
         text_(MakePassText(run, signCode)),
         row_(ReadPassRow(text_)),
         markable_(run.options.factorials ? run.factorialSlotCount : 0),
@@ -134,6 +135,13 @@ class Pass {
       Count(placement, {hits.data(), hitCount});
       return;
     }
+    if (run_.decidedHits) {
+      for (std::size_t i = 0; i < hitCount; ++i) {
+        outcome_.decided.push_back(DecidedHit::Of(signCode_, placement, run_.options.factorials,
+                                                  hits[i].mask, hits[i].value));
+      }
+      return;
+    }
     Writer().Place(placement);
     Writer().Write(kind, {hits.data(), hitCount}, outcome_.hits);
   }
@@ -196,6 +204,7 @@ class Pass {
   }
 
   const RunSettings& run_;
+  const std::uint32_t signCode_;
   const PassText text_;
   const PassRow row_;
   const int markable_;  // numbers that may carry a mark, from the left

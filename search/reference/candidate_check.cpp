@@ -17,11 +17,16 @@ namespace {
 // measured) and far below the distance between two whole numbers.
 constexpr double kScreenMargin = 1e-6;
 
-// A hit of a run that wants counts: no line is written.
-void CountHit(PassState& pass, std::int64_t value) {
+// A hit of a run that wants counts or decided hits: no line is written.
+void TakeHit(PassState& pass, std::int64_t value) {
   const TextArrangement text = ReadTextArrangement(pass.working.data());
   const Placement* const placement = text.placement.count > 0 ? &text.placement : nullptr;
   const bool factorialBox = pass.run.options.factorials;
+  if (pass.run.decidedHits) {
+    pass.outcome.decided.push_back(
+        DecidedHit::Of(pass.signCode, placement, factorialBox, pass.mask, value));
+    return;
+  }
   const int kind = CountedKindOf(text.placement.count, factorialBox);
   const std::span<const char> signs(text.signs.data(), static_cast<std::size_t>(text.count - 1));
   if (pass.run.essentialBracketsOnly && placement && HasSuperfluousPair(*placement, signs)) {
@@ -56,8 +61,8 @@ void CheckCandidate(PassState& pass, const HitLineKind& kind) {
   if (!NearWholeNumberIn(*screened, range)) return;
   const std::optional<std::int64_t> exact = ExactWholeValue(text);
   if (!exact || !range.Contains(*exact)) return;
-  if (pass.run.countsOnly) {
-    CountHit(pass, *exact);
+  if (pass.run.countsOnly || pass.run.decidedHits) {
+    TakeHit(pass, *exact);
     return;
   }
 

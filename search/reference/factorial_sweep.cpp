@@ -69,8 +69,10 @@ void SweepFactorials(PassState& pass, const HitLineKind& kind) {
   for (std::uint32_t mask = 0; mask < pass.run.factorialMaskCount; ++mask) {
     ApplyFactorialMask(pass.marked.data(), slots, mask, pass.run.factorialSlotCount);
     ExpandMarkedSlots(pass.marked.data(), static_cast<std::uint8_t>(length), slots, pass.working);
+    pass.mask = mask;
     CheckCandidate(pass, kind);
   }
+  pass.mask = 0;
 }
 
 }  // namespace morvane

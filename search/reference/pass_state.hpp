@@ -7,6 +7,7 @@
 #include "search/run_settings.hpp"
 #include "search/text_buffer.hpp"
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace morvane {
@@ -18,10 +19,12 @@ struct PassState {
   }
 
   const RunSettings& run;
-  int length;             // of the template, counting its NUL
-  TextBuffer working{};   // the candidate being built
-  TextBuffer pristine{};  // signs in place, every bracket marker still a marker
-  TextBuffer marked{};    // the current candidate with its factorial marks
+  std::uint32_t signCode = 0;
+  std::uint32_t mask = 0;  // of the factorial marks on the candidate
+  int length;              // of the template, counting its NUL
+  TextBuffer working{};    // the candidate being built
+  TextBuffer pristine{};   // signs in place, every bracket marker still a marker
+  TextBuffer marked{};     // the current candidate with its factorial marks
   ExpressionEvaluator evaluator;
   PassOutcome outcome;
   CandidateObserver* observer = nullptr;

@@ -23,6 +23,7 @@ void BlankBracketMarkers(char* text, int length) {
 PassOutcome TextPass(const RunSettings& run, std::uint32_t signCode, CandidateObserver* observer) {
   const PassText passText = MakePassText(run, signCode);
   PassState pass(run);
+  pass.signCode = signCode;
   pass.observer = observer;
   char* text = pass.working.data();
   const int length = pass.length;

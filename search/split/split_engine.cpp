@@ -6,6 +6,7 @@
 #include "search/split/hit_estimate.hpp"
 #include "search/split/in_place_counts.hpp"
 #include "search/split/range_counts.hpp"
+#include "search/split/range_decided.hpp"
 #include "search/split/range_lines.hpp"
 
 #include <algorithm>
@@ -230,6 +231,8 @@ std::vector<PassOutcome> SplitEngine::Passes(const RangeOutcome& outcome, std::u
                         const auto into = std::span(passes).subspan(first, last - first);
                         if (run_.countsOnly) {
                           CountRangeHits(run_, layout_, firstCode + first, keys, into);
+                        } else if (run_.decidedHits) {
+                          DecideRangeHits(run_, layout_, firstCode + first, keys, into);
                         } else {
                           WriteRangeLines(run_, layout_, firstCode + first, keys, into);
                         }
