@@ -15,23 +15,24 @@ namespace morvane {
 namespace {
 
 // Each block handed on wakes a thread, which may push the run's thread off
-// its core: blocks of a megabyte made a run of 9.4 million hits a fifth
-// slower, blocks of 64 KiB twice as slow. Few in flight, to bound memory.
-constexpr std::size_t kBlockSize = 1 << 20;
+// its core: blocks of a megabyte of lines (some ten thousand hits) made a run
+// of 9.4 million hits a fifth slower than larger ones, blocks of 64 KiB twice
+// as slow. Few in flight, to bound memory.
+constexpr std::size_t kBlockHits = std::size_t{1} << 14;
 constexpr std::size_t kBlocksInFlightPerThread = 2;
-// Lines gathered wait no longer than this for their block to fill.
+// Hits gathered wait no longer than this for their block to fill.
 constexpr auto kLongestWait = std::chrono::milliseconds(100);
 
-// The window of the run's hits, as the run forms it for an exact target.
-ValueRange HitWindow(const CommandLine& commandLine) {
+// The run as it is formed for an exact target.
+RunSettings RunOf(const CommandLine& commandLine) {
   RunSettings run = MakeRunSettings(commandLine.rowItem, commandLine.target.year,
                                     commandLine.target.tolerance, commandLine.options);
   run.wholeRange = kFullWholeRange;
-  return run.plainPass ? run.UpperRange() : run.LowerRange();
+  return run;
 }
 
-// A thread for every four of the run's: reading is far cheaper than searching.
-unsigned ReadingThreads(const CommandLine& commandLine) {
+// A thread for every four of the run's: writing is far cheaper than searching.
+unsigned WritingThreads(const CommandLine& commandLine) {
   const unsigned run = commandLine.threads > 0 ? commandLine.threads
                                                : std::max(1u, std::thread::hardware_concurrency());
   return std::clamp(run / 4, 1u, 4u);
@@ -44,17 +45,15 @@ ResultOutput::ResultOutput(const CommandLine& commandLine, std::FILE* out,
     : out_(out),
       beforeWrite_(std::move(beforeWrite)),
       choice_{commandLine.format, commandLine.essentialBrackets, commandLine.tally},
-      reader_(commandLine.rowItem),
+      run_(RunOf(commandLine)),
       handedOn_(std::chrono::steady_clock::now()) {
-  if (choice_.tally) tally_.emplace(HitWindow(commandLine));
-  // The lines as they are, and the tally, need no more than the tag and the
-  // value: those the run's thread reads itself.
-  if (choice_.format != OutputFormat::Lines || choice_.essentialBrackets) {
-    const unsigned threads = ReadingThreads(commandLine);
+  if (choice_.tally) tally_.emplace(run_.plainPass ? run_.UpperRange() : run_.LowerRange());
+  if (TakesDecided()) {
+    const unsigned threads = WritingThreads(commandLine);
     workers_ = std::make_unique<Workers>(threads, threads * kBlocksInFlightPerThread,
-                                         [this](std::string& block) {
+                                         [this](Block& block) {
                                            ViewedLines viewed;
-                                           ViewLines(block, choice_, reader_, viewed);
+                                           ViewDecided(block, choice_, run_, viewed);
                                            return viewed;
                                          });
   }
@@ -63,37 +62,28 @@ ResultOutput::ResultOutput(const CommandLine& commandLine, std::FILE* out,
 void ResultOutput::Take(std::string_view line) {
   const bool last = line == kClosingLine || line == kInterruptionLine;
   interrupted_ = interrupted_ || line == kInterruptionLine;
-  if (workers_) {
-    block_.append(line) += '\n';
-    if (last) {
-      HandOn();
-      workers_->Drain(
-          [this](ViewedLines& viewed, std::string& block) { TakeViewed(viewed, block); });
-    } else if (block_.size() >= kBlockSize) {
-      HandOn();
-    }
-  } else if (ShowsLines()) {
+  // The hits before it first.
+  if (workers_ && last) {
+    HandOn();
+    workers_->Drain([this](ViewedLines& viewed, Block& block) { TakeViewed(viewed, block); });
+  }
+  if (ShowsLines()) {
     Write(line);
     Write("\n");
-  } else {
-    Tally(line);
   }
   if (tally_ && last) tally_->Write([this](std::string_view piece) { Write(piece); });
 }
 
 void ResultOutput::TakeHits(std::string_view lines) {
-  if (workers_) {
-    block_.append(lines);
-    if (block_.size() >= kBlockSize) HandOn();
-  } else if (ShowsLines()) {
-    Write(lines);
-  } else {
-    while (!lines.empty()) {
-      const std::size_t end = lines.find('\n');
-      Tally(lines.substr(0, end));
-      lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
-    }
-  }
+  if (!ShowsLines() || TakesDecided())
+    throw std::logic_error("hit lines for a view that writes its own");
+  Write(lines);
+}
+
+void ResultOutput::TakeDecided(const std::vector<DecidedHit>& hits) {
+  if (!workers_) throw std::logic_error("decided hits for a view that takes none");
+  block_.insert(block_.end(), hits.begin(), hits.end());
+  if (block_.size() >= kBlockHits) HandOn();
 }
 
 void ResultOutput::TakeCounts(const PassCounts& counts) {
@@ -103,22 +93,12 @@ void ResultOutput::TakeCounts(const PassCounts& counts) {
     leftOut_[pairs] += counts.leftOut()[pairs];
 }
 
-void ResultOutput::Tally(std::string_view line) {
-  const std::optional<LineKind> kind = ReadLineKind(line);
-  if (!kind) return;
-  const std::optional<std::int64_t> value = ReadLineValue(line);
-  if (!value)
-    throw std::runtime_error("a result line without a value: '" + std::string(line) + "'");
-  tally_->Add(*kind, *value);
-}
-
 void ResultOutput::EndOfPass() {
   if (!workers_) return;
   if (!block_.empty() && std::chrono::steady_clock::now() - handedOn_ >= kLongestWait) {
     HandOn();
   } else {
-    workers_->TakeReady(
-        [this](ViewedLines& viewed, std::string& block) { TakeViewed(viewed, block); });
+    workers_->TakeReady([this](ViewedLines& viewed, Block& block) { TakeViewed(viewed, block); });
   }
   if (unflushed_) Flush();
   unflushed_ = false;
@@ -130,18 +110,18 @@ void ResultOutput::Flush() {
 
 void ResultOutput::HandOn() {
   handedOn_ = std::chrono::steady_clock::now();
-  std::string block = std::move(block_);
-  // Blocks serve again once read: a run gathers gigabytes in them.
+  Block block = std::move(block_);
+  // Blocks serve again once written: a run gathers gigabytes in them.
   block_.clear();
   if (!spareBlocks_.empty()) {
     block_.swap(spareBlocks_.back());
     spareBlocks_.pop_back();
   }
   workers_->Give(std::move(block),
-                 [this](ViewedLines& viewed, std::string& read) { TakeViewed(viewed, read); });
+                 [this](ViewedLines& viewed, Block& written) { TakeViewed(viewed, written); });
 }
 
-void ResultOutput::TakeViewed(ViewedLines& viewed, std::string& block) {
+void ResultOutput::TakeViewed(ViewedLines& viewed, Block& block) {
   block.clear();
   spareBlocks_.push_back(std::move(block));
   Write(viewed.text);

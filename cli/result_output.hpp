@@ -2,9 +2,10 @@
 #pragma once
 
 #include "cli/command_line.hpp"
+#include "search/decided_hit.hpp"
 #include "search/parallel/ordered_workers.hpp"
 #include "search/pass_counts.hpp"
-#include "views/arrangement_reader.hpp"
+#include "search/run_settings.hpp"
 #include "views/line_views.hpp"
 #include "views/value_tally.hpp"
 
@@ -22,28 +23,34 @@
 namespace morvane {
 
 // What standard output shows of the result list: its lines as they are, or
-// a view of the same hits (calculator expressions, JSON Lines, a tally), each
-// read back from the hit's line. The views leave out the header and the
-// closing line; --essential-brackets leaves out the hits with a pair that
-// changes nothing.
+// a view of the same hits (calculator expressions, JSON Lines, a tally). The
+// views leave out the header and the closing line; --essential-brackets
+// leaves out the hits with a pair that changes nothing.
 //
-// Lines arrive on the run's thread, one at a time or a pass's hits in a
-// block, and must not hold it up: the lines as they are go out as they come,
-// and the views that read every hit gather the lines into larger blocks,
-// which threads of their own read, and write what they make in the lines'
-// order.
+// What the run hands on arrives on the run's thread and must not hold it up:
+// the lines as they are go out as they come, a tally only adds the counts,
+// and the views that write every hit their own way gather the decided hits
+// into larger blocks, which threads of their own write, in the run's order.
 class ResultOutput {
  public:
   // Writes to out; beforeWrite, when given, is called before each write.
   ResultOutput(const CommandLine& commandLine, std::FILE* out,
                std::function<void()> beforeWrite = {});
 
-  // One line of the result list, in the run's order. Throws
-  // std::runtime_error for a hit line that holds no arrangement (maybe only
-  // at a later line, or at the last).
+  // Whether the view writes the hits from the run's decided hits
+  // (TakeDecided), not from their lines.
+  bool TakesDecided() const {
+    return !choice_.tally && (choice_.format != OutputFormat::Lines || choice_.essentialBrackets);
+  }
+
+  // One line of the result list that is no hit line, in the run's order.
   void Take(std::string_view line);
-  // A pass's hit lines, each ended by '\n'. Throws as Take does.
+  // A pass's hit lines, each ended by '\n', for the lines as they are.
+  // Throws std::logic_error for any other view.
   void TakeHits(std::string_view lines);
+  // A pass's decided hits, for a view that TakesDecided. Throws
+  // std::logic_error for any other.
+  void TakeDecided(const std::vector<DecidedHit>& hits);
   // A pass's hits counted by value and kind, for the tally, and those left
   // out by --essential-brackets.
   void TakeCounts(const PassCounts& counts);
@@ -63,24 +70,24 @@ class ResultOutput {
   std::string CounterLines() const;
 
  private:
-  using Workers = OrderedWorkers<std::string, ViewedLines>;
+  using Block = std::vector<DecidedHit>;
+  using Workers = OrderedWorkers<Block, ViewedLines>;
 
   // Whether standard output shows the result list's own lines.
   bool ShowsLines() const { return choice_.format == OutputFormat::Lines && !choice_.tally; }
   void HandOn();
-  void Tally(std::string_view line);
-  void TakeViewed(ViewedLines& viewed, std::string& block);
+  void TakeViewed(ViewedLines& viewed, Block& block);
   void Write(std::string_view text);
   void NoteWriteError();
 
   std::FILE* const out_;
   const std::function<void()> beforeWrite_;
   const ViewChoice choice_;
-  const ArrangementReader reader_;
+  const RunSettings run_;  // the run's row and boxes, for the views
   std::optional<ValueTally> tally_;
-  std::unique_ptr<Workers> workers_;      // for the views that read every hit
-  std::string block_;                     // lines gathered for them
-  std::vector<std::string> spareBlocks_;  // read already, to gather in again
+  std::unique_ptr<Workers> workers_;  // for the views that TakesDecided
+  Block block_;                       // hits gathered for them
+  std::vector<Block> spareBlocks_;    // written already, to gather in again
   std::chrono::steady_clock::time_point handedOn_;
   std::array<std::int64_t, 4> leftOut_{};  // by the number of pairs
   bool interrupted_ = false;

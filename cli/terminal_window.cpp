@@ -67,6 +67,7 @@ RunRequest TerminalWindow::BeginRun() {
   // The tally needs the hits' values and kinds alone: the run counts them.
   request.countsOnly = commandLine_.tally;
   request.essentialBracketsOnly = commandLine_.essentialBrackets;
+  request.decidedHits = output_.TakesDecided();
   return request;
 }
 
@@ -96,6 +97,14 @@ void TerminalWindow::AppendCounts(const PassCounts& counted, HitCounts& counts) 
   output_.TakeCounts(counted);
   signsOnlyHits_ += counted.hits()[CountedKindOf(0, false)];
   SetRaisedCounters(*this, counted, counts);
+}
+
+void TerminalWindow::AppendDecided(const std::vector<DecidedHit>& hits, HitCounts& counts) {
+  output_.TakeDecided(hits);
+  unflushedLines_ = true;
+  for (const DecidedHit& hit : hits)
+    if (hit.kind == CountedKindOf(0, false)) ++signsOnlyHits_;
+  SetRaisedCounters(*this, hits, counts);
 }
 
 bool TerminalWindow::IsRunning() {

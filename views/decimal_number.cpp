@@ -19,9 +19,13 @@ std::optional<std::int64_t> ReadDecimal(std::string_view text) {
   return value;
 }
 
+char* WriteDecimal(std::int64_t value, char* out) {
+  return std::to_chars(out, out + kMostDecimal, value).ptr;
+}
+
 void AppendDecimal(std::int64_t value, std::string& out) {
-  char digits[20];  // the longest: -9223372036854775808
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  char digits[kMostDecimal];
+  out.append(digits, WriteDecimal(value, digits));
 }
 
 }  // namespace morvane

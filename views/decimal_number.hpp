@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,5 +17,17 @@ std::optional<std::int64_t> ReadDecimal(std::string_view text);
 
 // Appends the value in decimal, with a "-" when negative.
 void AppendDecimal(std::int64_t value, std::string& out);
+
+// The same written at `out`, which has room for kMostDecimal characters:
+// returns its end.
+inline constexpr std::size_t kMostDecimal = 20;  // -9223372036854775808
+char* WriteDecimal(std::int64_t value, char* out);
+
+// Copies a text of known length to `out`; returns its end.
+template <std::size_t N>
+char* WriteText(const char (&text)[N], char* out) {
+  std::memcpy(out, text, N - 1);
+  return out + (N - 1);
+}
 
 }  // namespace morvane

@@ -5,11 +5,10 @@
 
 namespace morvane {
 
-void AppendExpression(const Arrangement& arrangement, std::string& out) {
+char* WriteExpression(const Arrangement& arrangement, char* end) {
   // Every character is written, and the end moves on past those that belong:
-  // hit lines are many, and this has no branch to guess wrong.
-  char buffer[kMostNumbers * 6];  // per number: sign, bracket, two digits, mark, bracket
-  char* end = buffer;
+  // hit lines are many, and this has no branch to guess wrong. Per number:
+  // sign, bracket, two digits, mark, bracket.
   for (int i = 0; i < arrangement.count; ++i) {
     const ArrangedNumber& number = arrangement.numbers[i];
     *end = i > 0 ? arrangement.signs[i - 1] : ' ';
@@ -25,13 +24,20 @@ void AppendExpression(const Arrangement& arrangement, std::string& out) {
     *end = ')';
     end += number.closes ? 1 : 0;
   }
-  out.append(buffer, end);
+  return end;
+}
+
+void AppendExpression(const Arrangement& arrangement, std::string& out) {
+  char buffer[kMostExpression];
+  out.append(buffer, WriteExpression(arrangement, buffer));
 }
 
 void AppendExpressionLine(const Arrangement& arrangement, std::string& out) {
-  AppendExpression(arrangement, out);
-  out += " = ";
-  AppendDecimal(arrangement.value, out);
+  // Written whole, then appended once: hit lines are many.
+  char buffer[kMostExpression + 3 + kMostDecimal];
+  char* end = WriteExpression(arrangement, buffer);
+  end = WriteText(" = ", end);
+  out.append(buffer, WriteDecimal(arrangement.value, end));
 }
 
 }  // namespace morvane

@@ -7,16 +7,19 @@
 namespace morvane {
 
 void AppendJsonLine(const Arrangement& arrangement, std::string& out) {
-  // An expression holds digits, signs, brackets and "!" only: nothing to escape.
-  out += R"({"expression":")";
-  AppendExpression(arrangement, out);
-  out += R"(","value":)";
-  AppendDecimal(arrangement.value, out);
-  out += R"(,"pairs":)";
-  AppendDecimal(arrangement.kind.pairs, out);
-  out += R"(,"factorials":)";
-  AppendDecimal(arrangement.Marks(), out);
-  out += '}';
+  // Written whole, then appended once: hit lines are many. An expression
+  // holds digits, signs, brackets and "!" only: nothing to escape.
+  char buffer[128 + kMostExpression + 3 * kMostDecimal];
+  char* end = WriteText(R"({"expression":")", buffer);
+  end = WriteExpression(arrangement, end);
+  end = WriteText(R"(","value":)", end);
+  end = WriteDecimal(arrangement.value, end);
+  end = WriteText(R"(,"pairs":)", end);
+  end = WriteDecimal(arrangement.kind.pairs, end);
+  end = WriteText(R"(,"factorials":)", end);
+  end = WriteDecimal(arrangement.Marks(), end);
+  *end++ = '}';
+  out.append(buffer, end);
 }
 
 }  // namespace morvane

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "search/decided_hit.hpp"
+#include "search/run_settings.hpp"
 #include "views/arrangement_reader.hpp"
 #include "views/view_choice.hpp"
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,5 +32,10 @@ struct ViewedLines {
 // of the row.
 void ViewLines(std::string_view block, const ViewChoice& choice, const ArrangementReader& reader,
                ViewedLines& viewed);
+
+// Adds the view of the run's decided hits, in the result list's order, to
+// `viewed`: each goes through the filter, then into the format or the tally.
+void ViewDecided(std::span<const DecidedHit> hits, const ViewChoice& choice, const RunSettings& run,
+                 ViewedLines& viewed);
 
 }  // namespace morvane

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/result_output.hpp"
 
+#include "search/decided_hit.hpp"
 #include "search/search_run.hpp"
 
 #include <gtest/gtest.h>
@@ -12,37 +13,55 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace morvane {
 namespace {
 
 const std::string kHeader = "4 ? 3 ? 2 ? 1 = 10 Поехали! ";
+// Row 4..1 with one pair, sign code 0: (4 + 3 + 2 + 1) = 10.
+const DecidedHit kSuperfluousHit = [] {
+  Placement placement{1, {{{0, 3}}}};
+  return DecidedHit::Of(0, &placement, false, 0, 10);
+}();
 const std::string kSuperfluous = "  1() : (4  +  3   +  2  + 1) = 10";
+// Sign code 44, "*", "/" and "+": 4 * (3 / 2 + 1) = 10.
+const DecidedHit kEssentialHit = [] {
+  Placement placement{1, {{{1, 3}}}};
+  return DecidedHit::Of(44, &placement, false, 0, 10);
+}();
 const std::string kEssential = "  1() :  4  * (3   /  2  + 1) = 10";
 
-// Feeds the lines to an output of these views and reads what it wrote.
+// What the run hands on: a line of the result list, or a pass's hits. Lines
+// go as they are; hits as their lines or as decided, as the view takes them.
+struct Handed {
+  std::string line;
+  std::vector<DecidedHit> hits;
+};
+
+Handed Line(std::string line) { return {std::move(line), {}}; }
+
 struct Written {
   std::string out;
   std::string notes;
   std::string counters;
 };
 
-// With hitsInBlocks, the lines between the first and the last go as blocks
-// of two, as a pass's hits go.
-Written Feed(const CommandLine& commandLine, const std::vector<std::string>& lines,
-             bool hitsInBlocks = false) {
+// Hands everything to an output of the command line's view and reads what
+// it wrote.
+Written Feed(const CommandLine& commandLine, const std::vector<Handed>& handed) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
   if (!file) throw std::runtime_error("no temporary file");
   ResultOutput output(commandLine, file.get());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (!hitsInBlocks || i == 0 || i + 1 == lines.size()) {
-      output.Take(lines[i]);
-      continue;
+  for (const Handed& h : handed) {
+    if (h.hits.empty()) {
+      output.Take(h.line);
+    } else if (output.TakesDecided()) {
+      output.TakeDecided(h.hits);
+    } else {
+      output.TakeHits(h.line);
     }
-    std::string block = lines[i] + "\n";
-    if (i + 2 < lines.size()) block += lines[++i] + "\n";
-    output.TakeHits(block);
   }
   std::rewind(file.get());
   Written written;
@@ -51,6 +70,16 @@ Written Feed(const CommandLine& commandLine, const std::vector<std::string>& lin
   written.notes = output.Notes();
   written.counters = output.CounterLines();
   return written;
+}
+
+// A pass's hits, both ways.
+Handed Hits(const std::vector<std::pair<std::string, DecidedHit>>& hits) {
+  Handed handed;
+  for (const auto& [line, hit] : hits) {
+    handed.line += line + "\n";
+    handed.hits.push_back(hit);
+  }
+  return handed;
 }
 
 CommandLine Row4OnePair() {
@@ -62,7 +91,9 @@ CommandLine Row4OnePair() {
 }
 
 TEST(ResultOutput, LinesPassThroughAsTheyAre) {
-  const Written written = Feed(Row4OnePair(), {kHeader, kSuperfluous, kInterruptionLine});
+  const Written written =
+      Feed(Row4OnePair(),
+           {Line(kHeader), Hits({{kSuperfluous, kSuperfluousHit}}), Line(kInterruptionLine)});
   EXPECT_EQ(written.out, kHeader + "\n" + kSuperfluous + "\n" + kInterruptionLine + "\n");
   EXPECT_EQ(written.notes, "");
   EXPECT_EQ(written.counters, "");
@@ -71,13 +102,49 @@ TEST(ResultOutput, LinesPassThroughAsTheyAre) {
 TEST(ResultOutput, ViewsLeaveOutTheHeaderAndTheClosingLineAndNoteAnInterruption) {
   CommandLine commandLine = Row4OnePair();
   commandLine.format = OutputFormat::Expressions;
-  const Written complete = Feed(commandLine, {kHeader, kEssential, kClosingLine});
+  const Handed hit = Hits({{kEssential, kEssentialHit}});
+  const Written complete = Feed(commandLine, {Line(kHeader), hit, Line(kClosingLine)});
   EXPECT_EQ(complete.out, "4*(3/2+1) = 10\n");
   EXPECT_EQ(complete.notes, "");
 
-  const Written interrupted = Feed(commandLine, {kHeader, kEssential, kInterruptionLine});
+  const Written interrupted = Feed(commandLine, {Line(kHeader), hit, Line(kInterruptionLine)});
   EXPECT_EQ(interrupted.out, "4*(3/2+1) = 10\n");
   EXPECT_EQ(interrupted.notes, std::string(kInterruptionLine) + "\n");
+}
+
+// Hits the views take decided are written in the run's order, each view of
+// the same hits as it shows them, the header and last line in their place.
+TEST(ResultOutput, DecidedHitsAreWrittenInTheirOrder) {
+  struct ViewCase {
+    const char* name;
+    OutputFormat format;
+    bool essentialBrackets;
+    std::string out;
+    std::string counters;
+  };
+  const std::string leftOut = "hits left out: one pair 2, two pairs 0, three pairs 0\n";
+  const std::string json = R"j({"expression":"(4+3+2+1)","value":10,"pairs":1,"factorials":0})j"
+                           "\n"
+                           R"j({"expression":"4*(3/2+1)","value":10,"pairs":1,"factorials":0})j"
+                           "\n";
+  const ViewCase cases[] = {
+      {"essential lines", OutputFormat::Lines, true,
+       kHeader + "\n" + kEssential + "\n" + kEssential + "\n" + kClosingLine + "\n", leftOut},
+      {"json", OutputFormat::Json, false, json + json, ""},
+      {"essential expressions", OutputFormat::Expressions, true, "4*(3/2+1) = 10\n4*(3/2+1) = 10\n",
+       leftOut}};
+  const std::vector<Handed> handed = {
+      Line(kHeader), Hits({{kSuperfluous, kSuperfluousHit}, {kEssential, kEssentialHit}}),
+      Hits({{kSuperfluous, kSuperfluousHit}}), Hits({{kEssential, kEssentialHit}}),
+      Line(kClosingLine)};
+  for (const ViewCase& c : cases) {
+    CommandLine commandLine = Row4OnePair();
+    commandLine.format = c.format;
+    commandLine.essentialBrackets = c.essentialBrackets;
+    const Written written = Feed(commandLine, handed);
+    EXPECT_EQ(written.out, c.out) << c.name;
+    EXPECT_EQ(written.counters, c.counters) << c.name;
+  }
 }
 
 TEST(ResultOutput, TallyIsWrittenWhenTheRunEndsEitherWay) {
@@ -89,54 +156,25 @@ TEST(ResultOutput, TallyIsWrittenWhenTheRunEndsEitherWay) {
       "two pairs with factorials\tthree pairs\tthree pairs with factorials\ttotal\n"
       "9\t0\t0\t0\t0\t0\t0\t0\t0\t0\n"
       "10\t0\t0\t1\t0\t0\t0\t0\t0\t1\n";
+  PassCounts counts;
+  counts.LeaveOut(CountedKindOf(1, false), 1);
+  counts.Add(CountedKindOf(1, false), 10);
   for (const char* last : {kClosingLine, kInterruptionLine}) {
-    const Written written = Feed(commandLine, {kHeader, kSuperfluous, kEssential, last});
-    EXPECT_EQ(written.out, table) << last;
-    EXPECT_EQ(written.counters, "hits left out: one pair 1, two pairs 0, three pairs 0\n");
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
+    ASSERT_TRUE(file);
+    ResultOutput output(commandLine, file.get());
+    output.Take(kHeader);
+    output.TakeCounts(counts);
+    const long before = std::ftell(file.get());
+    output.Take(last);
+    output.Flush();
+    EXPECT_EQ(before, 0) << "the table before the run ended";
+    std::string out(static_cast<std::size_t>(std::ftell(file.get())), '\0');
+    std::rewind(file.get());
+    ASSERT_EQ(std::fread(out.data(), 1, out.size(), file.get()), out.size());
+    EXPECT_EQ(out, table) << last;
+    EXPECT_EQ(output.CounterLines(), "hits left out: one pair 1, two pairs 0, three pairs 0\n");
   }
-  // A run that failed ends with neither line: no table.
-  EXPECT_EQ(Feed(commandLine, {kHeader, kEssential}).out, "");
-}
-
-// Each view of the same hits, taken as a pass's blocks or one by one.
-TEST(ResultOutput, HitsInBlocksAreViewedAsTheirLinesOneByOne) {
-  struct ViewCase {
-    const char* name;
-    OutputFormat format;
-    bool essentialBrackets;
-    bool tally;
-  };
-  const ViewCase cases[] = {{"lines", OutputFormat::Lines, false, false},
-                            {"tally", OutputFormat::Lines, false, true},
-                            {"essential tally", OutputFormat::Lines, true, true},
-                            {"json", OutputFormat::Json, false, false},
-                            {"essential expressions", OutputFormat::Expressions, true, false}};
-  const std::vector<std::string> lines = {kHeader,      kSuperfluous, kEssential,
-                                          kSuperfluous, kEssential,   kClosingLine};
-  for (const ViewCase& c : cases) {
-    CommandLine commandLine = Row4OnePair();
-    commandLine.format = c.format;
-    commandLine.essentialBrackets = c.essentialBrackets;
-    commandLine.tally = c.tally;
-    const Written oneByOne = Feed(commandLine, lines);
-    const Written inBlocks = Feed(commandLine, lines, true);
-    EXPECT_FALSE(oneByOne.out.empty()) << c.name;
-    EXPECT_EQ(inBlocks.out, oneByOne.out) << c.name;
-    EXPECT_EQ(inBlocks.counters, oneByOne.counters) << c.name;
-  }
-}
-
-TEST(ResultOutput, AHitLineWithoutAnArrangementIsAnErrorByTheEndOfTheRun) {
-  CommandLine commandLine = Row4OnePair();
-  commandLine.format = OutputFormat::Json;
-  EXPECT_THROW(Feed(commandLine, {kHeader, "  1() : (4  +  3 ) + (2  + 1) = 10", kClosingLine}),
-               std::runtime_error);
-  commandLine.format = OutputFormat::Lines;
-  commandLine.tally = true;
-  EXPECT_THROW(Feed(commandLine, {"  1() : (4  +  3 ) +  2  + 1  = ten"}), std::runtime_error);
-  EXPECT_THROW(
-      Feed(commandLine, {kHeader, "  1() : (4  +  3 ) +  2  + 1  = ten", kClosingLine}, true),
-      std::runtime_error);
 }
 
 // The error of a write is read where the write failed: errno changes with
@@ -154,7 +192,10 @@ TEST(ResultOutput, KeepsTheErrorOfTheFirstFailedWrite) {
     commandLine.format = format;
     ResultOutput output(commandLine, file.get());
     output.Take(kHeader);
-    output.Take(kEssential);
+    if (output.TakesDecided())
+      output.TakeDecided({kEssentialHit});
+    else
+      output.TakeHits(kEssential + "\n");
     output.Take(kClosingLine);
     errno = ENOENT;
     output.Flush();
