@@ -7,6 +7,8 @@
 #include "search/run_settings.hpp"
 #include "search/split/hit_key.hpp"
 #include "search/split/row_shape.hpp"
+#include "search/split/segment_walk.hpp"
+#include "search/split/walk_in_shares.hpp"
 #include "tests/support/candidate_spaces.hpp"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace morvane {
@@ -47,6 +50,43 @@ TEST(HitKeyLayout, PlacementsAscendAsThePlacersFindThemAndReadBack) {
         first = false;
       }
     }
+  }
+}
+
+// ---- Walks ----
+
+// A walk cut into shares finds every part of the whole walk once, each with
+// its value: also where the segment is shorter than the gaps shares are cut
+// by, and where a gap they are cut by allows only some signs.
+TEST(WalkInShares, FindsThePartsOfTheWholeWalkOnce) {
+  const RunSettings run = MakeRunSettings(3, 2020, 0, BoxesOf(15));
+  const RowShape row(run, 3);
+  using Found = std::vector<std::pair<std::uint64_t, std::pair<Int128, Int128>>>;
+  const auto key = [](const Part& part) {
+    const Fraction value = Reduced(part.Value());
+    return std::pair{part.order, std::pair{value.num, value.den}};
+  };
+  SegmentSpec whole;
+  whole.first = 1;
+  whole.last = 6;
+  whole.signs.fill(kAnySign);
+  SegmentSpec timesFirst = whole;
+  timesFirst.signs[2] = kTimesOrOver;
+  SegmentSpec short2 = whole;
+  short2.first = 4;
+  for (const SegmentSpec& spec : {whole, timesFirst, short2}) {
+    SCOPED_TRACE(spec.first * 100 + spec.signs[2]);
+    Found expected;
+    WalkSegment(row, spec, [&](const Part& part) { expected.push_back(key(part)); });
+    std::vector<Found> shares(static_cast<std::size_t>(SharesOf(spec)));
+    WalkInShares(row, spec,
+                 [&](int share, const Part& part) { shares[share].push_back(key(part)); });
+    Found found;
+    for (const Found& share : shares) found.insert(found.end(), share.begin(), share.end());
+    std::sort(expected.begin(), expected.end());
+    std::sort(found.begin(), found.end());
+    EXPECT_GT(expected.size(), 100u);
+    EXPECT_EQ(found, expected);
   }
 }
 

@@ -2,6 +2,7 @@
 #include "search/split/additive_family.hpp"
 
 #include "search/parallel/side_by_side.hpp"
+#include "search/split/walk_in_shares.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -40,19 +41,9 @@ AdditiveFamily::AdditiveFamily(const RowShape& row, int fixedSigns)
     suffix.signs.fill(kAnySign);
     suffix.signs[c] = kPlusOrMinus;
     suffix.noCut = before & ~GapsBelow(c + 1);
-    // Walked in parts side by side, by the signs after the suffix's first
-    // two numbers, where it has them.
-    const int splitSigns = std::clamp(row.gaps() - c - 1, 0, 2);
-    const int parts = 1 << (2 * splitSigns);
-    std::vector<std::vector<Suffix>> walked(static_cast<std::size_t>(parts));
-    SideBySide(0, parts, [&](int p) {
-      SegmentSpec part = suffix;
-      for (int k = 0; k < splitSigns; ++k) {
-        part.signs[c + 1 + k] = static_cast<std::uint8_t>(1u << (p >> (2 * k) & 3));
-      }
-      WalkSegment(row, part, [&walked, p](const Part& s) {
-        walked[p].push_back({s.Value(), s.order, s.pairs});
-      });
+    std::vector<std::vector<Suffix>> walked(static_cast<std::size_t>(SharesOf(suffix)));
+    WalkInShares(row, suffix, [&walked](int share, const Part& s) {
+      walked[share].push_back({s.Value(), s.order, s.pairs});
     });
     std::size_t count = 0;
     for (const std::vector<Suffix>& w : walked) count += w.size();

@@ -2,6 +2,7 @@
 #include "search/split/middle_product_family.hpp"
 
 #include "search/parallel/side_by_side.hpp"
+#include "search/split/walk_in_shares.hpp"
 #include "search/split/wide_window.hpp"
 
 #include <algorithm>
@@ -72,8 +73,11 @@ MiddleProductFamily::MiddleProductFamily(const RowShape& row, int fixedSigns, bo
       factor.noCut = GapsFrom(m + 1, j - 1);
       factor.grouped = row.GapsBefore(m) & factor.noCut;
       ValueStore& store = factors_[r][j];
-      WalkSegment(row, factor,
-                  [&store](const Part& part) { store.Add(part.pairs, part.factor, part.order); });
+      std::vector<ValueStore> shares(static_cast<std::size_t>(SharesOf(factor)));
+      WalkInShares(row, factor, [&shares](int share, const Part& part) {
+        shares[share].Add(part.pairs, part.factor, part.order);
+      });
+      store.Merge(shares);
       store.Seal();
       if (wideWindow_) store.SortByValue();
     }

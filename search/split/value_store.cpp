@@ -18,6 +18,16 @@ void ValueStore::AddApprox(int pairs, double approx, std::uint64_t order) {
   pending_.push_back({pairs, Bits(approx) >> kDroppedBits, {{0, 1}, order}});
 }
 
+void ValueStore::Merge(std::vector<ValueStore>& shares) {
+  std::size_t count = pending_.size();
+  for (const ValueStore& share : shares) count += share.pending_.size();
+  pending_.reserve(count);
+  for (ValueStore& share : shares) {
+    pending_.insert(pending_.end(), share.pending_.begin(), share.pending_.end());
+    std::vector<Pending>().swap(share.pending_);
+  }
+}
+
 void ValueStore::Seal() {
   // Sorted by pairs, then bucket: the two packed in one word.
   const auto before = [](const Pending& a, const Pending& b) {

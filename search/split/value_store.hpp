@@ -28,6 +28,8 @@ class ValueStore {
   // An entry known only by its double (a value some other part needs); its
   // value stays 0 and `order` is the caller's.
   void AddApprox(int pairs, double approx, std::uint64_t order);
+  // Adds what was added to each of `shares`, which are left empty.
+  void Merge(std::vector<ValueStore>& shares);
   void Seal();
   // After Seal: orders each group's parts by value too, for FindBetween.
   void SortByValue();
