@@ -54,25 +54,19 @@ AdditiveFamily::AdditiveFamily(const RowShape& row, int fixedSigns)
             : static_cast<std::uint64_t>(window.high) - static_cast<std::uint64_t>(window.low) + 1;
     cut.byTargets = wholeNumbers != 0 && count <= kMostTargets / wholeNumbers;
     if (cut.byTargets) StoreTargets(cut, walked);
-    if (!cut.byTargets) Store(cut, walked, count);
+    if (!cut.byTargets) Store(cut, walked);
   });
 }
 
-void AdditiveFamily::Store(Cut& cut, const std::vector<std::vector<Suffix>>& walked,
-                           std::size_t count) {
-  std::vector<std::size_t> starts;  // of each walked part among all
-  std::size_t start = 0;
-  for (const std::vector<Suffix>& w : walked) {
-    starts.push_back(start);
-    start += w.size();
-  }
-  cut.suffixes.Fill(count, [&](std::size_t i) {
-    const auto part = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), i) -
-                                               starts.begin() - 1);
-    const Suffix& suffix = walked[part][i - starts[part]];
-    return std::tuple{(suffix.order & cut.rangeSigns) | static_cast<std::uint64_t>(suffix.pairs),
-                      Split(suffix.value), suffix.order};
-  });
+void AdditiveFamily::Store(Cut& cut, const std::vector<std::vector<Suffix>>& walked) {
+  cut.suffixes.Fill(
+      walked.size(), [&](std::size_t share) { return walked[share].size(); },
+      [&](std::size_t share, std::size_t i) {
+        const Suffix& suffix = walked[share][i];
+        return std::tuple{
+            (suffix.order & cut.rangeSigns) | static_cast<std::uint64_t>(suffix.pairs),
+            Split(suffix.value), suffix.order};
+      });
 }
 
 void AdditiveFamily::StoreTargets(Cut& cut, const std::vector<std::vector<Suffix>>& walked) {

@@ -11,7 +11,7 @@
 
 namespace morvane {
 
-void SumStore::Seal() {
+void SumStore::Seal(Pending* pending, std::size_t count) {
   // Buckets are contiguous and each sorted by floor, in an order of
   // buckets that the hash decides; equal hashes of different buckets keep
   // them apart by their keys.
@@ -22,26 +22,27 @@ void SumStore::Seal() {
     }
     return a.entry.floor < b.entry.floor;
   };
-  SortSideBySide(pending_.begin(), pending_.end(), before);
-  if (pending_.size() > std::numeric_limits<std::uint32_t>::max())
-    throw std::length_error("too many parts");
-  const std::size_t count = pending_.size();
-  // Where each bucket starts, and the entries in their order: side by side.
-  std::vector<char> starts(count);
-  entries_.resize(count);
+  SortSideBySide(pending, pending + count, before);
+  if (count > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many parts");
+  // Where each bucket starts, and the entries in their order: side by side,
+  // each written once.
+  const auto starts = std::unique_ptr<char[]>(new char[count]);
+  entries_ = std::unique_ptr<Entry[]>(new Entry[count]);
+  entryCount_ = count;
   SideBySide(std::size_t{0}, count, [&](std::size_t i) {
-    const Pending& p = pending_[i];
-    starts[i] = i == 0 || p.group != pending_[i - 1].group || p.den != pending_[i - 1].den ||
-                p.rem != pending_[i - 1].rem;
+    const Pending& p = pending[i];
+    starts[i] = i == 0 || p.group != pending[i - 1].group || p.den != pending[i - 1].den ||
+                p.rem != pending[i - 1].rem;
     entries_[i] = p.entry;
   });
-  const auto bucketCount = static_cast<std::size_t>(std::count(starts.begin(), starts.end(), 1));
+  const auto bucketCount =
+      static_cast<std::size_t>(std::count(starts.get(), starts.get() + count, 1));
   buckets_.clear();
   buckets_.reserve(bucketCount);
   slots_.assign(std::bit_ceil(2 * bucketCount + 1), 0);
   slotMask_ = slots_.size() - 1;
   for (std::size_t i = 0; i < count;) {
-    const Pending& head = pending_[i];
+    const Pending& head = pending[i];
     std::size_t j = i + 1;
     while (j < count && starts[j] == 0) ++j;
     std::size_t slot = Hash(head.group, head.den, head.rem) & slotMask_;
@@ -51,7 +52,6 @@ void SumStore::Seal() {
     slots_[slot] = static_cast<std::uint32_t>(buckets_.size());
     i = j;
   }
-  std::vector<Pending>().swap(pending_);  // its memory too: "= {}" would keep it
 }
 
 }  // namespace morvane

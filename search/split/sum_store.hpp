@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace morvane {
@@ -16,38 +17,42 @@ namespace morvane {
 // sorted by floor. Filled, then sealed, then read by any number of threads.
 class SumStore {
  public:
-  // Adds count parts side by side, part i being {group, value, order} =
-  // part(i), then seals the store.
-  template <class PartAt>
-  void Fill(std::size_t count, PartAt&& part) {
-    pending_.resize(count);
-    std::vector<char> wide(count, 0);
-    SideBySide(std::size_t{0}, count, [&](std::size_t i) {
-      const auto [group, value, order] = part(i);
-      if (Narrow(value)) {
-        pending_[i] = ToPending(group, value, order);
-      } else {
-        wide[i] = 1;
+  // Adds the parts of `shares` lists, side by side, part j of list s being
+  // {group, value, order} = part(s, j) for j < sizeOf(s), then seals the
+  // store.
+  template <class SizeOf, class PartAt>
+  void Fill(std::size_t shares, SizeOf&& sizeOf, PartAt&& part) {
+    std::vector<std::size_t> firsts(shares + 1, 0);  // of each list's parts
+    for (std::size_t s = 0; s < shares; ++s) firsts[s + 1] = firsts[s] + sizeOf(s);
+    const std::size_t count = firsts[shares];
+    // Written once each, side by side: never zeroed first.
+    auto pending = std::unique_ptr<Pending[]>(new Pending[count]);
+    std::vector<std::vector<Wide>> wide(shares);
+    SideBySide(std::size_t{0}, shares, [&](std::size_t s) {
+      Pending* into = pending.get() + firsts[s];
+      for (std::size_t j = 0, size = sizeOf(s); j < size; ++j) {
+        const auto [group, value, order] = part(s, j);
+        if (Narrow(value)) {
+          *into++ = ToPending(group, value, order);
+        } else {
+          wide[s].push_back({group, value, order});
+        }
       }
     });
-    // Wide parts are rare: most stores have none to take out.
-    if (std::find(wide.begin(), wide.end(), 1) == wide.end()) {
-      Seal();
-      return;
-    }
+    // Wide parts are rare: most stores have no gaps to close.
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (wide[i] != 0) {
-        const auto [group, value, order] = part(i);
-        wide_.push_back({group, value, order});
-      } else {
-        pending_[kept++] = pending_[i];
+    for (std::size_t s = 0; s < shares; ++s) {
+      const std::size_t narrow = firsts[s + 1] - firsts[s] - wide[s].size();
+      if (kept != firsts[s]) {
+        std::copy(pending.get() + firsts[s], pending.get() + firsts[s] + narrow,
+                  pending.get() + kept);
       }
+      kept += narrow;
+      wide_.insert(wide_.end(), wide[s].begin(), wide[s].end());
     }
-    pending_.resize(kept);
-    Seal();
+    Seal(pending.get(), kept);
   }
-  std::size_t size() const { return entries_.size() + wide_.size(); }
+  std::size_t size() const { return entryCount_ + wide_.size(); }
 
   // Calls found(floor, order) for every part of the group whose denominator
   // and remainder are those given and whose floor lies in low..high.
@@ -61,8 +66,8 @@ class SumStore {
       if (bucket != nullptr && low <= kLargest && high >= -kLargest) {
         const std::int64_t from = low < -kLargest ? -kLargest : static_cast<std::int64_t>(low);
         const std::int64_t to = high > kLargest ? kLargest : static_cast<std::int64_t>(high);
-        const Entry* begin = entries_.data() + bucket->begin;
-        const Entry* end = entries_.data() + bucket->end;
+        const Entry* begin = entries_.get() + bucket->begin;
+        const Entry* end = entries_.get() + bucket->end;
         const Entry* at = LowerBound(begin, end, from);
         for (; at != end && at->floor <= to; ++at) found(Int128{at->floor}, at->order);
       }
@@ -110,7 +115,8 @@ class SumStore {
     return {
         Hash(group, den, rem), group, den, rem, {static_cast<std::int64_t>(value.floor), order}};
   }
-  void Seal();
+  // Sorts the pending parts into buckets; they are left in any order.
+  void Seal(Pending* pending, std::size_t count);
 
   static std::uint64_t Hash(std::uint64_t group, std::uint64_t den, std::uint64_t rem) {
     std::uint64_t h =
@@ -139,8 +145,8 @@ class SumStore {
     return begin;
   }
 
-  std::vector<Pending> pending_;
-  std::vector<Entry> entries_;
+  std::unique_ptr<Entry[]> entries_;
+  std::size_t entryCount_ = 0;
   std::vector<Bucket> buckets_;
   std::vector<std::uint32_t> slots_;  // a bucket's index plus one; 0: empty
   std::size_t slotMask_ = 0;
