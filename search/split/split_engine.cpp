@@ -104,35 +104,39 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
   const bool wide = window.empty() || static_cast<std::uint64_t>(window.high) -
                                               static_cast<std::uint64_t>(window.low) >=
                                           static_cast<std::uint64_t>(mostTargets);
+  rangeCount_ = std::uint32_t{1} << (2 * fixedSigns_);
+  codesPerRange_ = run.signCodeCount / rangeCount_;
+  counts_ = CountsOfPass(run);
   AllSideBySide([this] { additive_.emplace(row_, fixedSigns_); },
                 [this, wide] { middleProduct_.emplace(row_, fixedSigns_, wide); },
                 [this, wide] { groupEnds_.emplace(row_, wide); },
                 [this, wide] { middleGroup_.emplace(row_, fixedSigns_, wide); },
-                [this, wide] { groupProduct_.emplace(row_, fixedSigns_, wide); });
-  rangeCount_ = std::uint32_t{1} << (2 * fixedSigns_);
-  codesPerRange_ = run.signCodeCount / rangeCount_;
+                [this, wide] { groupProduct_.emplace(row_, fixedSigns_, wide); },
+                [this] { ChooseRest(); });
+}
 
-  counts_ = CountsOfPass(run);
-
+void SplitEngine::ChooseRest() {
   const int numbers = layout_.numbers();
   rest_.resize(std::size_t{1} << gaps_);
   anyRest_.resize(rest_.size());
-  for (std::uint32_t plusMinus = 0; plusMinus < rest_.size(); ++plusMinus) {
-    PlacementChoice& rest = rest_[plusMinus];
-    for (int pairs = 0; pairs <= 3; ++pairs) {
-      if (!row_.Section(pairs)) continue;
-      if (pairs == 0) {
-        rest.sections[0].set(0, row_.ShapeOf(plusMinus, Placement{}).family == Family::Rest);
-        continue;
-      }
-      const std::vector<Placement>& placements = PlacementsOf(numbers, pairs);
-      for (std::size_t i = 0; i < placements.size(); ++i) {
-        rest.sections[pairs].set(i, row_.ShapeOf(plusMinus, placements[i]).family == Family::Rest);
-      }
-    }
-    anyRest_[plusMinus] = std::any_of(rest.sections.begin(), rest.sections.end(),
-                                      [](const auto& section) { return section.any(); });
-  }
+  SideBySide(
+      std::uint32_t{0}, static_cast<std::uint32_t>(rest_.size()), [&](std::uint32_t plusMinus) {
+        PlacementChoice& rest = rest_[plusMinus];
+        for (int pairs = 0; pairs <= 3; ++pairs) {
+          if (!row_.Section(pairs)) continue;
+          if (pairs == 0) {
+            rest.sections[0].set(0, row_.ShapeOf(plusMinus, Placement{}).family == Family::Rest);
+            continue;
+          }
+          const std::vector<Placement>& placements = PlacementsOf(numbers, pairs);
+          for (std::size_t i = 0; i < placements.size(); ++i) {
+            rest.sections[pairs].set(i,
+                                     row_.ShapeOf(plusMinus, placements[i]).family == Family::Rest);
+          }
+        }
+        anyRest_[plusMinus] = std::any_of(rest.sections.begin(), rest.sections.end(),
+                                          [](const auto& section) { return section.any(); });
+      });
 }
 
 void SplitEngine::CollectRest(std::uint32_t signCode, std::vector<CompiledHit>& found,

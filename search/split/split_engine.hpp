@@ -79,6 +79,8 @@ class SplitEngine {
  private:
   void Collect(std::uint32_t range, HitCollector& hits,
                std::array<std::uint32_t, kFamilyCount>& byFamily) const;
+  // Which placements no family takes, for each set of gaps that hold + or -.
+  void ChooseRest();
   // The hits of the placements that no family takes, by the compiled pass.
   void CollectRest(std::uint32_t signCode, std::vector<CompiledHit>& found,
                    HitCollector& hits) const;
@@ -102,7 +104,7 @@ class SplitEngine {
   // The placements left to the compiled pass, by the gaps that hold + or -
   // (bit g for the gap after number g).
   std::vector<PlacementChoice> rest_;
-  std::vector<bool> anyRest_;
+  std::vector<char> anyRest_;  // not bits: filled side by side
 };
 
 }  // namespace morvane
