@@ -12,12 +12,35 @@ function whenIdle(task) {
   else setTimeout(task, 0);
 }
 
+// A small run of the split engine (a fifth of a second), whose walks,
+// stores and look-ups are the large runs' own: worked once after the page
+// loads, so that the browser has optimized the engine's code, which every
+// worker shares, before the first Start. Else the first run's builds of
+// the shared parts go on the browser's baseline code.
+const warmUpRequest = {
+  rowItem: 2, year: '2027', tolerance: '0', onePair: true, twoPairs: true, threePairs: true,
+  factorials: true,
+};
+
+async function warmUp() {
+  const worker = new EngineWorker();
+  try {
+    await worker.call('begin', { request: warmUpRequest, workers: 1 });
+    const { unitCount } = await worker.call('build');
+    for (let unit = 0; unit < unitCount; ++unit) await worker.call('compute', { unit });
+  } catch {
+    // Only time is lost: the runs work as well on code not yet optimized.
+  } finally {
+    worker.terminate();
+  }
+}
+
 export class WorkerPool {
   constructor(size) {
     this.size = size;
     this.waiting = [];
     this.refill();
-    this.refilled = Promise.resolve();
+    this.refilled = new Promise((done) => whenIdle(() => warmUp().then(done)));
   }
 
   // Resolves once the next run's workers are made and have their engines.
