@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 namespace morvane {
 
@@ -45,5 +46,7 @@ struct DecidedHit {
 
   friend bool operator==(const DecidedHit&, const DecidedHit&) = default;
 };
+// Handed on as bytes, to the page's workers too.
+static_assert(sizeof(DecidedHit) == 24 && std::is_trivially_copyable_v<DecidedHit>);
 
 }  // namespace morvane

@@ -53,8 +53,9 @@ struct RunSettings {
   bool countsOnly = false;
   bool essentialBracketsOnly = false;
   // Unless countsOnly, passes hand their hits as decided
-  // (PassOutcome::decided) and write no lines.
+  // (PassOutcome::decided), and write their lines only with linesToo.
   bool decidedHits = false;
+  bool linesToo = false;
 
   // Plain arrangements may lie up to the tolerance above the year, all
   // others up to the tolerance below it; either way inside the whole range.

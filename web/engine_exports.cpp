@@ -109,8 +109,11 @@ MORVANE_EXPORT double morvane_unit_hits(int counter) {
              ? static_cast<double>(unit.hits[counter])
              : 0;
 }
-MORVANE_EXPORT const std::uint8_t* morvane_unit_kinds() { return unit.kinds.data(); }
-MORVANE_EXPORT const std::int64_t* morvane_unit_values() { return unit.values.data(); }
+// The unit's hits as decided, morvane_decided_hit_size() bytes each, in the
+// lines' order.
+MORVANE_EXPORT const DecidedHit* morvane_unit_decided() { return unit.decided.data(); }
+MORVANE_EXPORT std::size_t morvane_unit_decided_count() { return unit.decided.size(); }
+MORVANE_EXPORT std::size_t morvane_decided_hit_size() { return sizeof(DecidedHit); }
 
 // format: 0 lines, 1 expressions, 2 JSON Lines. 1 for a year or tolerance
 // that is no whole decimal number.
@@ -127,21 +130,22 @@ MORVANE_EXPORT int morvane_view_begin(int slot, int rowItem, const char* year,
   });
 }
 
-MORVANE_EXPORT int morvane_view_take(int slot, const char* lines, std::size_t size) {
+// hits: `count` decided hits of the run, as morvane_unit_decided hands them.
+MORVANE_EXPORT int morvane_view_take(int slot, const DecidedHit* hits, std::size_t count) {
   return Guarded([&] {
     WebView* view = View(slot);
     if (!view) return 1;
-    view->Take({lines, size});
+    view->Take({hits, count});
     return 0;
   });
 }
 
-MORVANE_EXPORT int morvane_view_take_tallied(int slot, const std::uint8_t* kinds,
-                                             const std::int64_t* values, std::size_t count) {
+// lines: lines of the run that are no hit lines, each ended by '\n'.
+MORVANE_EXPORT int morvane_view_take_lines(int slot, const char* lines, std::size_t size) {
   return Guarded([&] {
     WebView* view = View(slot);
     if (!view) return 1;
-    view->TakeTallied(kinds, values, count);
+    view->TakeLines({lines, size});
     return 0;
   });
 }

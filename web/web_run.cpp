@@ -4,7 +4,6 @@
 #include "search/expression_templates.hpp"
 #include "search/search_run.hpp"
 #include "search/variant_pass.hpp"
-#include "views/arrangement_reader.hpp"
 #include "views/decimal_number.hpp"
 
 #include <algorithm>
@@ -25,8 +24,7 @@ void WebUnit::Clear() {
   candidates = 0;
   placements = 0;
   std::fill(std::begin(hits), std::end(hits), 0);
-  kinds.clear();
-  values.clear();
+  decided.clear();
 }
 
 WebRunProblem WebRun::Begin(const WebRunRequest& request) {
@@ -39,6 +37,9 @@ WebRunProblem WebRun::Begin(const WebRunRequest& request) {
 
   run_ = MakeRunSettings(request.rowItem, *year, *tolerance, request.options);
   run_.wholeRange = kFullWholeRange;
+  // The page shows the lines, and makes its views and tally from the hits.
+  run_.decidedHits = true;
+  run_.linesToo = true;
   header_ = morvane::HeaderLine(RowLabel(request.rowItem), *year);
 
   workers_ = std::max(1u, request.workers);
@@ -81,12 +82,8 @@ void WebRun::Add(const PassOutcome& pass, WebUnit& out) const {
     if (raised & kFactorialHit) ++out.hits[3];
     // A signs-only hit raises none of the window's counters; the terminal counts it.
     if (raised == kNoHitCounter) ++out.hits[4];
-    const std::optional<LineKind> kind = ReadLineKind(line);
-    const std::optional<std::int64_t> value = ReadLineValue(line);
-    if (!kind || !value) throw std::logic_error("a hit line without its kind or value");
-    out.kinds.push_back(static_cast<std::uint8_t>(kind->Index()));
-    out.values.push_back(*value);
   }
+  out.decided.insert(out.decided.end(), pass.decided.begin(), pass.decided.end());
 }
 
 void WebRun::Passes(std::uint32_t first, std::uint32_t count, WebUnit& out) {

@@ -26,16 +26,15 @@ struct WebRunRequest {
 enum class WebRunProblem { None, Year, Tolerance, NegativeTolerance };
 
 // What one unit of a run found: its passes' lines in order, where each ends,
-// and what the terminal's counters make of them; and, for the tally, the kind
-// and value of every hit.
+// and what the terminal's counters make of them; and, for the views and the
+// tally, every hit as the engine decided it.
 struct WebUnit {
-  std::string lines;                 // each line ending in '\n'
-  std::vector<std::uint32_t> ends;   // of each line's '\n', plus one
-  std::uint64_t candidates = 0;      // of all its passes
-  std::uint32_t placements = 0;      // of its last pass
-  std::uint64_t hits[5] = {};        // one, two, three pairs, factorials, signs only
-  std::vector<std::uint8_t> kinds;   // LineKind::Index of each hit
-  std::vector<std::int64_t> values;  // the value of each hit
+  std::string lines;                // each line ending in '\n'
+  std::vector<std::uint32_t> ends;  // of each line's '\n', plus one
+  std::uint64_t candidates = 0;     // of all its passes
+  std::uint32_t placements = 0;     // of its last pass
+  std::uint64_t hits[5] = {};       // one, two, three pairs, factorials, signs only
+  std::vector<DecidedHit> decided;  // in the lines' order
 
   void Clear();
 };

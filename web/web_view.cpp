@@ -1,35 +1,40 @@
 // SPDX-License-Identifier: MIT
 #include "web/web_view.hpp"
 
-#include "views/arrangement_reader.hpp"
-
 namespace morvane {
 namespace {
 
 // A page has no files to spill a wide tally into: it keeps it in memory.
 constexpr std::size_t kPageTallyMemory = std::size_t{512} << 20;
 
-// The window of the run's hits, as the run forms it for an exact target.
-ValueRange HitWindow(int rowItem, std::int64_t year, std::int64_t tolerance,
-                     const OptionBoxes& options) {
-  RunSettings run = MakeRunSettings(rowItem, year, tolerance, options);
-  run.wholeRange = kFullWholeRange;
-  return run.plainPass ? run.UpperRange() : run.LowerRange();
-}
-
 }  // namespace
 
 WebView::WebView(int rowItem, std::int64_t year, std::int64_t tolerance, const OptionBoxes& options,
                  const ViewChoice& choice)
-    : choice_(choice), reader_(rowItem) {
-  if (choice_.tally) tally_.emplace(HitWindow(rowItem, year, tolerance, options), kPageTallyMemory);
+    : choice_(choice), run_(MakeRunSettings(rowItem, year, tolerance, options)) {
+  // The window of the run's hits, as the run forms it for an exact target.
+  run_.wholeRange = kFullWholeRange;
+  if (choice_.tally)
+    tally_.emplace(run_.plainPass ? run_.UpperRange() : run_.LowerRange(), kPageTallyMemory);
 }
 
-void WebView::Take(std::string_view lines) {
+void WebView::Take(std::span<const DecidedHit> hits) {
   viewed_.text.clear();
   viewed_.tallied.clear();
   viewed_.leftOut = {};
-  ViewLines(lines, choice_, reader_, viewed_);
+  ViewDecided(hits, choice_, run_, viewed_);
+  TakeViewed();
+}
+
+void WebView::TakeLines(std::string_view lines) {
+  viewed_.text.clear();
+  viewed_.tallied.clear();
+  viewed_.leftOut = {};
+  if (choice_.format == OutputFormat::Lines && !choice_.tally) viewed_.text = lines;
+  TakeViewed();
+}
+
+void WebView::TakeViewed() {
   for (std::size_t pairs = 0; pairs < viewed_.leftOut.size(); ++pairs)
     leftOut_[pairs] += viewed_.leftOut[pairs];
   for (const auto& [kind, value] : viewed_.tallied) tally_->Add(kind, value);
@@ -37,13 +42,6 @@ void WebView::Take(std::string_view lines) {
   for (std::size_t i = 0; i < viewed_.text.size(); ++i) {
     if (viewed_.text[i] == '\n') ends_.push_back(static_cast<std::uint32_t>(i + 1));
   }
-}
-
-void WebView::TakeTallied(const std::uint8_t* kinds, const std::int64_t* values,
-                          std::size_t count) {
-  if (!tally_) return;
-  for (std::size_t i = 0; i < count; ++i)
-    tally_->Add(LineKind{kinds[i] / 2, (kinds[i] & 1) != 0}, values[i]);
 }
 
 std::string WebView::TallyText() {

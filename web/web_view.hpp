@@ -1,34 +1,37 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "search/decided_hit.hpp"
 #include "search/run_settings.hpp"
-#include "views/arrangement_reader.hpp"
 #include "views/line_views.hpp"
 #include "views/value_tally.hpp"
+#include "views/view_choice.hpp"
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace morvane {
 
-// A view of a run's lines as the terminal shows it with the same options:
-// the views read each hit back from its line, in cli/, so the page's bytes
-// are the terminal's.
+// A view of a run's hits as the terminal shows it with the same options,
+// made by the same views (views/) from the hits as the engine decided them,
+// so the page's bytes are the terminal's.
 class WebView {
  public:
   // Throws std::out_of_range for an item outside the row list.
   WebView(int rowItem, std::int64_t year, std::int64_t tolerance, const OptionBoxes& options,
           const ViewChoice& choice);
 
-  // The next lines of the run, each ended by '\n': their view is the text
-  // that ViewedText holds until the next call; a tally counts them.
-  void Take(std::string_view lines);
-  // Hits the run has counted already, by kind (LineKind::Index) and value:
-  // how a tally of every hit is kept when the lines are not.
-  void TakeTallied(const std::uint8_t* kinds, const std::int64_t* values, std::size_t count);
+  // The next hits of the run, in its order: their view is the text that
+  // ViewedText holds until the next call; a tally counts them.
+  void Take(std::span<const DecidedHit> hits);
+  // The next lines of the run that are no hit lines (the header, the closing
+  // or the interruption line), each ended by '\n': the lines view shows them
+  // as they are, the others leave them out.
+  void TakeLines(std::string_view lines);
 
   const std::string& ViewedText() const { return viewed_.text; }
   // Where each line of ViewedText ends, as WebUnit::ends.
@@ -39,8 +42,10 @@ class WebView {
   std::string TallyText();
 
  private:
+  void TakeViewed();
+
   const ViewChoice choice_;
-  const ArrangementReader reader_;
+  RunSettings run_;
   std::optional<ValueTally> tally_;
   ViewedLines viewed_;
   std::vector<std::uint32_t> ends_;

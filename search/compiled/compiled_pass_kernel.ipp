@@ -140,7 +140,7 @@ class Pass {
         outcome_.decided.push_back(DecidedHit::Of(signCode_, placement, run_.options.factorials,
                                                   hits[i].mask, hits[i].value));
       }
-      return;
+      if (!run_.linesToo) return;
     }
     Writer().Place(placement);
     Writer().Write(kind, {hits.data(), hitCount}, outcome_.hits);

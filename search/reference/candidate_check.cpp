@@ -17,7 +17,7 @@ namespace {
 // measured) and far below the distance between two whole numbers.
 constexpr double kScreenMargin = 1e-6;
 
-// A hit of a run that wants counts or decided hits: no line is written.
+// A hit of a run that wants counts or decided hits.
 void TakeHit(PassState& pass, std::int64_t value) {
   const TextArrangement text = ReadTextArrangement(pass.working.data());
   const Placement* const placement = text.placement.count > 0 ? &text.placement : nullptr;
@@ -63,7 +63,7 @@ void CheckCandidate(PassState& pass, const HitLineKind& kind) {
   if (!exact || !range.Contains(*exact)) return;
   if (pass.run.countsOnly || pass.run.decidedHits) {
     TakeHit(pass, *exact);
-    return;
+    if (pass.run.countsOnly || !pass.run.linesToo) return;
   }
 
   std::string line = kind.tag;

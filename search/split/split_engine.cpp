@@ -235,11 +235,12 @@ std::vector<PassOutcome> SplitEngine::Passes(const RangeOutcome& outcome, std::u
                         const auto into = std::span(passes).subspan(first, last - first);
                         if (run_.countsOnly) {
                           CountRangeHits(run_, layout_, firstCode + first, keys, into);
-                        } else if (run_.decidedHits) {
-                          DecideRangeHits(run_, layout_, firstCode + first, keys, into);
-                        } else {
-                          WriteRangeLines(run_, layout_, firstCode + first, keys, into);
+                          return;
                         }
+                        if (run_.decidedHits)
+                          DecideRangeHits(run_, layout_, firstCode + first, keys, into);
+                        if (!run_.decidedHits || run_.linesToo)
+                          WriteRangeLines(run_, layout_, firstCode + first, keys, into);
                       });
   return passes;
 }

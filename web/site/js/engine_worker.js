@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A worker around the engine's WebAssembly module. Every worker of a run
 // makes the same run and computes the units it is handed; the page's view
-// worker builds views of the lines and the run's tally. One message at a
+// worker builds views of the hits and the run's tally. One message at a
 // time, answered in order.
 /* global createMorvaneEngine */
 'use strict';
@@ -82,22 +82,21 @@ const handlers = {
     const lineCount = engine._morvane_unit_line_count();
     const lines = copyOut(engine._morvane_unit_lines(), engine._morvane_unit_lines_size());
     const ends = copyOutU32(engine._morvane_unit_ends(), lineCount);
-    const kinds = copyOut(engine._morvane_unit_kinds(), lineCount);
-    const values = copyOut(engine._morvane_unit_values(), lineCount * 8);
+    const decided = copyOut(engine._morvane_unit_decided(),
+      engine._morvane_unit_decided_count() * engine._morvane_decided_hit_size());
     const placements = engine._morvane_unit_placements();
     const reply = {
       unit,
       lines,
       ends,
-      kinds,
-      values,
+      decided,
       candidates: engine._morvane_unit_candidates(),
       placements,
       totalVariants: engine._morvane_total_variants(placements),
       hits: [0, 1, 2, 3, 4].map((counter) => engine._morvane_unit_hits(counter)),
       memoryBytes: engine.HEAPU8.byteLength,  // the module's memory only grows
     };
-    return [reply, [lines.buffer, ends.buffer, kinds.buffer, values.buffer]];
+    return [reply, [lines.buffer, ends.buffer, decided.buffer]];
   },
 
   viewBegin({ slot, request, format, essential, tally }) {
@@ -108,18 +107,20 @@ const handlers = {
     return {};
   },
 
-  viewTake({ slot, lines }) {
-    withBytes([lines], (pointer) => check(engine._morvane_view_take(slot, pointer, lines.byteLength)));
+  // The view of the run's next hits as decided, or of its next lines that
+  // are no hit lines.
+  viewTake({ slot, decided, lines }) {
+    if (decided) {
+      const count = decided.byteLength / engine._morvane_decided_hit_size();
+      withBytes([decided], (pointer) => check(engine._morvane_view_take(slot, pointer, count)));
+    } else {
+      withBytes([lines], (pointer) =>
+        check(engine._morvane_view_take_lines(slot, pointer, lines.byteLength)));
+    }
     const viewed = copyOut(engine._morvane_view_text(slot), engine._morvane_view_text_size(slot));
     const ends = copyOutU32(engine._morvane_view_ends(slot), engine._morvane_view_line_count(slot));
     const leftOut = [1, 2, 3].map((pairs) => engine._morvane_view_left_out(slot, pairs));
     return [{ lines: viewed, ends, leftOut }, [viewed.buffer, ends.buffer]];
-  },
-
-  viewTallied({ slot, kinds, values }) {
-    withBytes([kinds, values], (kindsAt, valuesAt) =>
-      check(engine._morvane_view_take_tallied(slot, kindsAt, valuesAt, kinds.byteLength)));
-    return {};
   },
 
   tally({ slot }) {

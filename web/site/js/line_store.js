@@ -12,22 +12,24 @@ export class LineStore {
   }
 
   clear() {
-    this.blocks = [];  // { bytes: Uint8Array, ends: Uint32Array, first: line index }
+    // { bytes: Uint8Array, ends: Uint32Array, decided: Uint8Array or null, first: line index }
+    this.blocks = [];
     this.lineCount = 0;
     this.byteCount = 0;
     this.kept = true;
   }
 
-  // Appends a block: bytes of whole lines, each ending in '\n', and the end
-  // of each (the '\n' plus one). Returns false once the lines are no longer
-  // kept.
-  append(bytes, ends) {
+  // Appends a block: bytes of whole lines, each ending in '\n', the end of
+  // each (the '\n' plus one), and the block's hits as the engine decided
+  // them (null for lines that are no hit lines). Returns false once the
+  // lines are no longer kept.
+  append(bytes, ends, decided = null) {
     if (ends.length === 0) return this.kept;
     if (this.kept && this.byteCount + bytes.byteLength > this.limitBytes) {
       this.blocks = [];
       this.kept = false;
     }
-    if (this.kept) this.blocks.push({ bytes, ends, first: this.lineCount });
+    if (this.kept) this.blocks.push({ bytes, ends, decided, first: this.lineCount });
     this.lineCount += ends.length;
     this.byteCount += bytes.byteLength;
     return this.kept;

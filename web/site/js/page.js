@@ -2,10 +2,10 @@
 // The page: the window's inputs, a run on every core, its lines and views.
 //
 // Data flow: the inputs make a request; a Run hands its units to the
-// workers and applies their outcomes in order; each outcome's lines go to
-// the kept lines (bytes), its counters to the counters, its hits' kinds and
-// values to the view worker's tally; the view shown, when it is not the
-// lines themselves, is built from the kept lines by the view worker.
+// workers and applies their outcomes in order; each outcome's lines and its
+// hits as the engine decided them go to the kept lines, its counters to the
+// counters, its hits to the view worker's tally; the view shown, when it is
+// not the lines themselves, is built from the kept hits by the view worker.
 
 import { applyLabels, label, onLanguageChange, setLanguage, currentLanguage } from './labels.js';
 import { problemOf } from './fields.js';
@@ -134,14 +134,16 @@ const list = new VirtualList(element('list'), rowOf);
 let viewGeneration = 0;
 let tallyTimer = null;
 
-// Feeds a block of the run's lines to the view being built: a copy, which
-// goes to the view worker without another.
+// Feeds a kept block to the view being built: its hits, or its lines when
+// they are no hit lines; a copy, which goes to the view worker without
+// another.
 function feedView(block) {
   const { ownLines, runTally } = choice();
   if (ownLines || runTally || !lines.kept) return;
   const generation = viewGeneration;
-  const bytes = block.slice();
-  viewWorker.call('viewTake', { slot: 1, lines: bytes }, [bytes.buffer]).then((viewed) => {
+  const bytes = (block.decided ?? block.bytes).slice();
+  const message = block.decided ? { slot: 1, decided: bytes } : { slot: 1, lines: bytes };
+  viewWorker.call('viewTake', message, [bytes.buffer]).then((viewed) => {
     if (generation !== viewGeneration) return;
     leftOut = viewed.leftOut;
     if (choice().view !== 'tally') viewLines.append(viewed.lines, viewed.ends);
@@ -158,7 +160,7 @@ function restartView() {
   if (!ownLines && !runTally && request && lines.kept) {
     viewWorker.call('viewBegin', { slot: 1, request, format: view === 'tally' ? 'lines' : view,
       essential, tally: view === 'tally' }).catch(showFailure);
-    for (const block of lines.blocks) feedView(block.bytes);
+    for (const block of lines.blocks) feedView(block);
   }
   tallyLines.clear();
   tallyRows = [];
@@ -243,15 +245,16 @@ function setRunning(running) {
   }
 }
 
-// Adds lines to the kept ones, and to the view being built.
-function keepLines(bytes, ends) {
+// Adds lines, and their hits as decided (null for no hit lines), to the
+// kept ones, and to the view being built.
+function keepLines(bytes, ends, decided = null) {
   const wasKept = lines.kept;
-  if (!lines.append(bytes, ends) && wasKept) {
+  if (!lines.append(bytes, ends, decided) && wasKept) {
     note = 'notKept';
     restartView();
     return;
   }
-  if (lines.kept) feedView(bytes);
+  if (lines.kept && ends.length > 0) feedView({ bytes, decided });
 }
 
 function keepLine(text) {
@@ -293,9 +296,10 @@ async function start() {
       outcome.hits.forEach((count, i) => { counters.hits[i] += count; });
       pageSeams.lastRun.workerMemoryBytes = Math.max(pageSeams.lastRun.workerMemoryBytes,
         outcome.memoryBytes);
-      keepLines(outcome.lines, outcome.ends);
-      viewWorker.call('viewTallied', { slot: 0, kinds: outcome.kinds, values: outcome.values },
-        [outcome.kinds.buffer, outcome.values.buffer]).catch(showFailure);
+      keepLines(outcome.lines, outcome.ends, outcome.decided);
+      const tallied = outcome.decided.slice();
+      viewWorker.call('viewTake', { slot: 0, decided: tallied }, [tallied.buffer])
+        .catch(showFailure);
       refresh();
     },
     end() {
