@@ -65,10 +65,12 @@ export class WorkerPool {
       if (now) worker.terminate();
       else whenIdle(() => worker.terminate());
     }
-    this.refilled = new Promise((done) => whenIdle(() => {
-      this.refill();
-      done();
-    }));
+    // One a task too: a worker's start costs this thread a little each.
+    this.refilled = Promise.all(Array.from({ length: this.size }, () =>
+      new Promise((done) => whenIdle(() => {
+        if (this.waiting.length < this.size) this.waiting.push(new EngineWorker());
+        done();
+      }))));
   }
 
   refill() {
