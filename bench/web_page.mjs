@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The page against the terminal, side by side on this machine: the time
-// from Start to the closing line (the page) and the whole process (the
-// terminal), medians; the longest main-thread task while the lines pour in;
+// from Start to the closing line (the page, once it has made the run's
+// workers and warmed the engine's code, as it does when loaded) and the
+// whole process (the terminal), medians; the longest main-thread task while the lines pour in;
 // the most memory a worker's module took; the renderer's resident memory
 // after the run against the bytes of the lines it keeps.
 //
