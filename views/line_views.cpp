@@ -62,6 +62,9 @@ void ViewDecided(std::span<const DecidedHit> hits, const ViewChoice& choice, con
                  ViewedLines& viewed) {
   ArrangementMaker maker(run);
   std::optional<DecidedLineWriter> lines;
+  // Most lines of the formats are shorter: the text grows once, if at all.
+  constexpr std::size_t kLineRoom = 96;
+  viewed.text.reserve(viewed.text.size() + hits.size() * kLineRoom);
   for (const DecidedHit& hit : hits) {
     const Arrangement& arrangement = maker.Make(hit);
     if (choice.essentialBrackets && HasSuperfluousPair(arrangement)) {
