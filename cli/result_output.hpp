@@ -6,7 +6,7 @@
 #include "search/parallel/ordered_workers.hpp"
 #include "search/pass_counts.hpp"
 #include "search/run_settings.hpp"
-#include "views/line_views.hpp"
+#include "views/hit_views.hpp"
 #include "views/value_tally.hpp"
 
 #include <array>

@@ -3,7 +3,7 @@
 
 #include "search/decided_hit.hpp"
 #include "search/run_settings.hpp"
-#include "views/arrangement_reader.hpp"
+#include "views/arrangement.hpp"
 
 #include <array>
 #include <cstdint>

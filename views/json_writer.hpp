@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "views/arrangement_reader.hpp"
+#include "views/arrangement.hpp"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "search/run_settings.hpp"
-#include "views/arrangement_reader.hpp"
+#include "views/arrangement.hpp"
 #include "views/spilling_counts.hpp"
 
 #include <array>

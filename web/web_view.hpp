@@ -3,7 +3,7 @@
 
 #include "search/decided_hit.hpp"
 #include "search/run_settings.hpp"
-#include "views/line_views.hpp"
+#include "views/hit_views.hpp"
 #include "views/value_tally.hpp"
 #include "views/view_choice.hpp"
 

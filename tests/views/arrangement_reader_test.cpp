@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "views/arrangement_reader.hpp"
+#include "tests/support/arrangement_reader.hpp"
 
 #include "search/expression_templates.hpp"
 

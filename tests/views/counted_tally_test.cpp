@@ -5,8 +5,8 @@
 // is stopped.
 #include "search/search_run.hpp"
 #include "tests/support/candidate_spaces.hpp"
+#include "tests/support/line_views.hpp"
 #include "tests/support/recording_window.hpp"
-#include "views/line_views.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // the lines themselves byte for byte, every format and filter, the counters.
 #include "search/search_run.hpp"
 #include "tests/support/candidate_spaces.hpp"
+#include "tests/support/line_views.hpp"
 #include "tests/support/recording_window.hpp"
-#include "views/line_views.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "views/essential_brackets.hpp"
 
 #include "search/expression_templates.hpp"
+#include "tests/support/arrangement_reader.hpp"
 #include "tests/support/generic_value.hpp"
-#include "views/arrangement_reader.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // The calculator expression and the JSON object of a hit, from its line.
 
 #include "search/expression_templates.hpp"
-#include "views/arrangement_reader.hpp"
+#include "tests/support/arrangement_reader.hpp"
 #include "views/expression_writer.hpp"
 #include "views/json_writer.hpp"
 

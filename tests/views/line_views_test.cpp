@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "views/line_views.hpp"
+#include "tests/support/line_views.hpp"
 
 #include "search/expression_templates.hpp"
 

@@ -1,50 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "views/arrangement.hpp"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace morvane {
-
-// The kind of a hit line, as its tag says: how many pairs of brackets, and
-// whether the factorial box was ticked (then every hit carries the "!" tag,
-// marked or not).
-struct LineKind {
-  int pairs = 0;  // 0 to 3
-  bool factorialBox = false;
-
-  // 0 to 7: signs only, factorials only, one pair, one pair with factorials, ...
-  constexpr int Index() const { return 2 * pairs + (factorialBox ? 1 : 0); }
-  friend bool operator==(const LineKind&, const LineKind&) = default;
-};
-inline constexpr int kLineKindCount = 8;
-
-inline constexpr int kMostNumbers = 10;
-
-// Small: hit lines are many, and each is read into one of these.
-struct ArrangedNumber {
-  std::uint8_t value = 0;
-  bool marked = false;  // followed by "!"
-  bool opens = false;   // "(" stands before it
-  bool closes = false;  // ")" stands after it
-
-  friend bool operator==(const ArrangedNumber&, const ArrangedNumber&) = default;
-};
-
-// A hit as its line writes it, without the line's layout: numbers left to
-// right, the sign in each gap, the brackets and marks, the exact value.
-struct Arrangement {
-  LineKind kind;
-  int count = 0;  // numbers
-  std::array<ArrangedNumber, kMostNumbers> numbers{};
-  std::array<char, kMostNumbers - 1> signs{};  // signs[i] between numbers i and i + 1
-  std::int64_t value = 0;
-
-  int Marks() const;
-  friend bool operator==(const Arrangement&, const Arrangement&) = default;
-};
 
 // The kind of a hit line, read from its tag; empty for any other line of the
 // result list (the header, the closing and the interruption line).
@@ -54,7 +18,8 @@ std::optional<LineKind> ReadLineKind(std::string_view line);
 // the 64-bit range.
 std::optional<std::int64_t> ReadLineValue(std::string_view line);
 
-// Reads the hit lines of one row back into arrangements. After its tag, a
+// Reads the hit lines of one row back into arrangements: the checks' own
+// reading of the lines, which the views are held to. After its tag, a
 // line holds the row's template with every marker replaced by one character
 // (a sign; a blank or "!"; a blank or a bracket): the marked text when the
 // line shows one, otherwise the text. So each sign, mark and bracket is read

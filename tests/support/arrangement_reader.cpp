@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "views/arrangement_reader.hpp"
+#include "tests/support/arrangement_reader.hpp"
 
 #include "search/expression_templates.hpp"
 #include "search/hit_line_kind.hpp"
@@ -77,11 +77,6 @@ bool MarkerHolds(const char* text, int at, char present, bool& bad) {
 }
 
 }  // namespace
-
-int Arrangement::Marks() const {
-  return static_cast<int>(std::count_if(numbers.begin(), numbers.begin() + count,
-                                        [](const ArrangedNumber& n) { return n.marked; }));
-}
 
 std::optional<LineKind> ReadLineKind(std::string_view line) {
   const Tag* const tag = FindTag(line);
