@@ -5,6 +5,7 @@
 // is stopped.
 #include "search/search_run.hpp"
 #include "tests/support/candidate_spaces.hpp"
+#include "tests/support/compared_engines.hpp"
 #include "tests/support/line_views.hpp"
 #include "tests/support/recording_window.hpp"
 
@@ -76,28 +77,8 @@ class TallyWindow final : public test_support::AnsweringWindow {
   std::int64_t runningChecksLeft_ = std::numeric_limits<std::int64_t>::max();
 };
 
-struct Engine {
-  const char* name;
-  Evaluator evaluator;
-  std::uint64_t mostHitsInFlight;  // few: the split engine's ranges give up
-};
-constexpr Engine kEngines[] = {
-    {"split", Evaluator::Split, kMostHitsInFlight},
-    {"split, ranges giving up", Evaluator::Split, 64},
-    {"compiled", Evaluator::Compiled, kMostHitsInFlight},
-#if MORVANE_WITH_REFERENCE
-    {"parser", Evaluator::Parser, kMostHitsInFlight},
-#endif
-};
-// The text path only where its candidates are few: rows 6..1 and shorter.
-constexpr int kFirstParserItem = 4;
-
 RunRequest RequestFor(const CandidateSpace& space, bool countsOnly, bool essentialBrackets) {
-  RunRequest request;
-  request.rowItem = space.item;
-  request.rowLabel = "row";
-  request.options = test_support::BoxesOf(space.boxes);
-  request.exactTarget = ExactTarget{space.window.year, space.window.tolerance};
+  RunRequest request = test_support::RequestOf(space);
   request.countsOnly = countsOnly;
   request.essentialBracketsOnly = essentialBrackets;
   return request;
@@ -109,8 +90,8 @@ TEST_P(CountedTally, IsTheTallyOfTheLines) {
   for (const bool essential : {false, true}) {
     TallyWindow lines(RequestFor(GetParam(), false, essential), essential);
     RunSearch(lines, 2, Evaluator::Split);
-    for (const Engine& engine : kEngines) {
-      if (engine.evaluator == Evaluator::Parser && GetParam().item < kFirstParserItem) continue;
+    for (const test_support::ComparedEngine& engine : test_support::kComparedEngines) {
+      if (!engine.Takes(GetParam())) continue;
       TallyWindow counts(RequestFor(GetParam(), true, essential), essential);
       RunSearch(counts, 2, engine.evaluator, engine.mostHitsInFlight);
       EXPECT_TRUE(counts.counted() == lines.counted())

@@ -3,6 +3,7 @@
 // the lines themselves byte for byte, every format and filter, the counters.
 #include "search/search_run.hpp"
 #include "tests/support/candidate_spaces.hpp"
+#include "tests/support/compared_engines.hpp"
 #include "tests/support/line_views.hpp"
 #include "tests/support/recording_window.hpp"
 
@@ -47,22 +48,6 @@ class KeepingWindow final : public test_support::AnsweringWindow {
   std::array<std::int64_t, kCounterCount> counters_{};
 };
 
-struct Engine {
-  const char* name;
-  Evaluator evaluator;
-  std::uint64_t mostHitsInFlight;  // few: the split engine's ranges give up
-};
-constexpr Engine kEngines[] = {
-    {"split", Evaluator::Split, kMostHitsInFlight},
-    {"split, ranges giving up", Evaluator::Split, 64},
-    {"compiled", Evaluator::Compiled, kMostHitsInFlight},
-#if MORVANE_WITH_REFERENCE
-    {"parser", Evaluator::Parser, kMostHitsInFlight},
-#endif
-};
-// The text path only where its candidates are few: rows 6..1 and shorter.
-constexpr int kFirstParserItem = 4;
-
 struct Choice {
   const char* name;
   ViewChoice choice;
@@ -76,11 +61,7 @@ constexpr Choice kChoices[] = {
 };
 
 RunRequest RequestFor(const CandidateSpace& space, bool decidedHits) {
-  RunRequest request;
-  request.rowItem = space.item;
-  request.rowLabel = "row";
-  request.options = test_support::BoxesOf(space.boxes);
-  request.exactTarget = ExactTarget{space.window.year, space.window.tolerance};
+  RunRequest request = test_support::RequestOf(space);
   request.decidedHits = decidedHits;
   return request;
 }
@@ -98,8 +79,8 @@ TEST_P(DecidedViews, AreTheViewsOfTheLines) {
   RunSettings run = space.Run();
   run.wholeRange = kFullWholeRange;
   const ArrangementReader reader(space.item);
-  for (const Engine& engine : kEngines) {
-    if (engine.evaluator == Evaluator::Parser && space.item < kFirstParserItem) continue;
+  for (const test_support::ComparedEngine& engine : test_support::kComparedEngines) {
+    if (!engine.Takes(space)) continue;
     KeepingWindow decided(RequestFor(space, true));
     RunSearch(decided, 2, engine.evaluator, engine.mostHitsInFlight);
     EXPECT_EQ(decided.counters(), lines.counters()) << engine.name;
