@@ -115,17 +115,19 @@ MORVANE_EXPORT const DecidedHit* morvane_unit_decided() { return unit.decided.da
 MORVANE_EXPORT std::size_t morvane_unit_decided_count() { return unit.decided.size(); }
 MORVANE_EXPORT std::size_t morvane_decided_hit_size() { return sizeof(DecidedHit); }
 
-// format: 0 lines, 1 expressions, 2 JSON Lines. 1 for a year or tolerance
-// that is no whole decimal number.
+// format: 0 lines, 1 expressions, 2 JSON Lines; tallyMemory: bytes, or 0
+// for the page's own bound. 1 for a year or tolerance that is no whole
+// decimal number.
 MORVANE_EXPORT int morvane_view_begin(int slot, int rowItem, const char* year,
                                       const char* tolerance, int boxes, int format, int essential,
-                                      int tally) {
+                                      int tally, double tallyMemory) {
   return Guarded([&] {
     const std::optional<std::int64_t> target = ReadDecimal(year);
     const std::optional<std::int64_t> spread = ReadDecimal(tolerance);
     if (slot < 0 || slot >= kViewSlots || !target || !spread || format < 0 || format > 2) return 1;
     const ViewChoice choice{static_cast<OutputFormat>(format), essential != 0, tally != 0};
-    views[slot].emplace(rowItem, *target, *spread, BoxesOf(boxes), choice);
+    views[slot].emplace(rowItem, *target, *spread, BoxesOf(boxes), choice,
+                        tallyMemory > 0 ? static_cast<std::size_t>(tallyMemory) : kPageTallyMemory);
     return 0;
   });
 }

@@ -2,20 +2,14 @@
 #include "web/web_view.hpp"
 
 namespace morvane {
-namespace {
-
-// A page has no files to spill a wide tally into: it keeps it in memory.
-constexpr std::size_t kPageTallyMemory = std::size_t{512} << 20;
-
-}  // namespace
 
 WebView::WebView(int rowItem, std::int64_t year, std::int64_t tolerance, const OptionBoxes& options,
-                 const ViewChoice& choice)
+                 const ViewChoice& choice, std::size_t tallyMemory)
     : choice_(choice), run_(MakeRunSettings(rowItem, year, tolerance, options)) {
   // The window of the run's hits, as the run forms it for an exact target.
   run_.wholeRange = kFullWholeRange;
   if (choice_.tally)
-    tally_.emplace(run_.plainPass ? run_.UpperRange() : run_.LowerRange(), kPageTallyMemory);
+    tally_.emplace(run_.plainPass ? run_.UpperRange() : run_.LowerRange(), tallyMemory);
 }
 
 void WebView::Take(std::span<const DecidedHit> hits) {

@@ -7,6 +7,7 @@
 #include "views/value_tally.hpp"
 #include "views/view_choice.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -16,6 +17,11 @@
 
 namespace morvane {
 
+// What a wide tally keeps in the module's memory; past it, its sorted runs
+// go to files in the engine's file system, which is memory too, outside the
+// module's.
+inline constexpr std::size_t kPageTallyMemory = std::size_t{512} << 20;
+
 // A view of a run's hits as the terminal shows it with the same options,
 // made by the same views (views/) from the hits as the engine decided them,
 // so the page's bytes are the terminal's.
@@ -23,7 +29,7 @@ class WebView {
  public:
   // Throws std::out_of_range for an item outside the row list.
   WebView(int rowItem, std::int64_t year, std::int64_t tolerance, const OptionBoxes& options,
-          const ViewChoice& choice);
+          const ViewChoice& choice, std::size_t tallyMemory = kPageTallyMemory);
 
   // The next hits of the run, in its order: their view is the text that
   // ViewedText holds until the next call; a tally counts them.

@@ -204,6 +204,22 @@ describe('the page', () => {
     await page.close();
   });
 
+  test('a wide window\'s tally past the memory kept for it: still the terminal\'s', async () => {
+    const page = await site.newPage();
+    // 16 KiB for what the real bound gives 512 MiB: some 1,900 values
+    // with hits pass it many times over.
+    await page.evaluate(() => import('./js/page.js').then((m) => { m.pageSeams.tallyMemoryBytes = 16384; }));
+    const settings = { rowItem: 4, year: '0', tolerance: '1000000000000', ...everyBox };
+    await runToEnd(page, settings);
+    for (const [essential, options] of [[false, ['--tally']], [true, ['--tally', '--essential-brackets']]]) {
+      await chooseView(page, 'tally', essential);
+      assert.ok((await downloadShown(page)).equals(terminalOutput(settings, options)),
+        `the tally${essential ? ' with essential brackets' : ''} differs from the terminal's`);
+    }
+    assert.deepEqual(page.failures, []);
+    await page.close();
+  });
+
   test('copy puts the view shown on the clipboard', async () => {
     const page = await site.newPage();
     await site.browser.context.grantPermissions(['clipboard-read', 'clipboard-write'],

@@ -99,11 +99,11 @@ const handlers = {
     return [reply, [lines.buffer, ends.buffer, decided.buffer]];
   },
 
-  viewBegin({ slot, request, format, essential, tally }) {
+  viewBegin({ slot, request, format, essential, tally, tallyMemoryBytes = 0 }) {
     const formats = { lines: 0, expressions: 1, json: 2 };
     withBytes([text(request.year), text(request.tolerance)], (year, tolerance) =>
       check(engine._morvane_view_begin(slot, request.rowItem, year, tolerance, boxesOf(request),
-        formats[format] ?? 0, essential ? 1 : 0, tally ? 1 : 0)));
+        formats[format] ?? 0, essential ? 1 : 0, tally ? 1 : 0, tallyMemoryBytes)));
     return {};
   },
 

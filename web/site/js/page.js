@@ -20,6 +20,9 @@ import { drawTallyChart, kindColour } from './tally_chart.js';
 export const pageSeams = {
   // Past this many bytes of lines, the page stops keeping them.
   lineLimitBytes: 2 ** 30,
+  // What a wide tally keeps in a worker's module before it goes to the
+  // engine's files (0: the engine's own bound).
+  tallyMemoryBytes: 0,
   // Resolves once the view worker has answered every call made so far, so
   // that what the page shows is built from every line applied.
   settled: () => viewWorker.call('ping'),
@@ -159,7 +162,8 @@ function restartView() {
   const { view, essential, ownLines, runTally } = choice();
   if (!ownLines && !runTally && request && lines.kept) {
     viewWorker.call('viewBegin', { slot: 1, request, format: view === 'tally' ? 'lines' : view,
-      essential, tally: view === 'tally' }).catch(showFailure);
+      essential, tally: view === 'tally', tallyMemoryBytes: pageSeams.tallyMemoryBytes })
+      .catch(showFailure);
     for (const block of lines.blocks) feedView(block);
   }
   tallyLines.clear();
@@ -279,8 +283,8 @@ async function start() {
   endedAt = 0;
   pageSeams.lastRun = { startedAt, endedAt, workerMemoryBytes: 0 };
   setRunning(true);
-  viewWorker.call('viewBegin', { slot: 0, request, format: 'lines', essential: false, tally: true })
-    .catch(showFailure);
+  viewWorker.call('viewBegin', { slot: 0, request, format: 'lines', essential: false, tally: true,
+    tallyMemoryBytes: pageSeams.tallyMemoryBytes }).catch(showFailure);
   restartView();
   run = new Run(request, pool, {
     header(info) {
