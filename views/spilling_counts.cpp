@@ -9,11 +9,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 #ifndef _WIN32
+#include <sys/types.h>
 #include <unistd.h>
 #endif
 
@@ -21,53 +25,29 @@ namespace morvane {
 namespace {
 
 constexpr std::size_t kEntryBytes = 16;
-// Entries read from a run at once: 64 KiB.
+// Entries read from a run at once: 64 KiB; a finished run keeps the first
+// key of each such batch, to find a key in it.
 constexpr std::size_t kReadBatch = 4096;
-// Runs open at once; more are merged into one, so that reading them all
-// needs only a few buffers.
+// Runs a shard keeps at once; its next one merges them all into one, so
+// that reading them needs only a few buffers.
 constexpr std::size_t kMostRuns = 16;
-// Batches sorted at once, each on a thread of its own.
-constexpr unsigned kBatchesSorted = 3;
-// Batches merged or waiting for the merger.
-constexpr unsigned kBatchesMerged = 2;
-// Radix sort: digits of 11 bits keep the counts of a digit in the L1 cache.
-constexpr unsigned kDigitBits = 11;
-constexpr std::size_t kDigitValues = std::size_t{1} << kDigitBits;
+// Batches of a shard waiting or being counted, beside the one being gathered.
+constexpr std::size_t kBatchesInFlight = 2;
+// Room by slot of a table: the slot, an eighth of it for each batch
+// gathered or in flight, and three eighths for the keys a spill keeps.
+constexpr std::size_t kBytesPerSlot = kEntryBytes * (8 + 1 + kBatchesInFlight + 3) / 8;
+constexpr std::size_t kLeastSlots = 8;
+// Slots looked up ahead of the entry being counted, so that the table's
+// cache misses overlap.
+constexpr std::size_t kLookAhead = 8;
+// Counts told apart when a full table picks the keys that go; the last
+// level holds every larger count.
+constexpr std::size_t kCountLevels = 64;
 
 [[noreturn]] void FileError(const char* what) {
   throw std::runtime_error(std::string("the tally's temporary file: ") + what + ": " +
                            std::strerror(errno));
 }
-
-}  // namespace
-
-// One run, read a batch at a time from its start.
-class SpillingCounts::RunReader {
- public:
-  explicit RunReader(std::FILE* file) : file_(file), batch_(kReadBatch) {
-    if (std::fseek(file_, 0, SEEK_SET) != 0) FileError("could not go back to its start");
-    Fill();
-  }
-  bool Done() const { return at_ == size_; }
-  const Entry& Current() const { return batch_[at_]; }
-  void Advance() {
-    if (++at_ == size_) Fill();
-  }
-
- private:
-  void Fill() {
-    size_ = std::fread(batch_.data(), kEntryBytes, batch_.size(), file_);
-    at_ = 0;
-    if (size_ == 0 && std::ferror(file_)) FileError("could not read it");
-  }
-
-  std::FILE* const file_;
-  std::vector<Entry> batch_;
-  std::size_t size_ = 0;
-  std::size_t at_ = 0;
-};
-
-namespace {
 
 // A file of our own that no other program can open, gone from its folder
 // at once: the system removes it when it is closed, or the program ends.
@@ -88,191 +68,85 @@ std::FILE* TemporaryFile() {
   return file;
 }
 
+// Runs may pass what a long counts.
+void SeekTo(std::FILE* file, std::uint64_t byte) {
+#ifdef _WIN32
+  const int failed = _fseeki64(file, static_cast<__int64>(byte), SEEK_SET);
+#else
+  const int failed = fseeko(file, static_cast<off_t>(byte), SEEK_SET);
+#endif
+  if (failed != 0) FileError("could not find a place in it");
+}
+
+template <class T>
+void Prefetch(const T* address) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(address, 1);
+#else
+  static_cast<void>(address);
+#endif
+}
+
+std::size_t SlotsPerShard(std::size_t memoryBound, unsigned shards) {
+  return std::bit_floor(std::max(kLeastSlots, memoryBound / shards / kBytesPerSlot));
+}
+
 }  // namespace
 
-SpillingCounts::SpillingCounts(std::size_t memoryBound)
-    // In entries: P gathered; P and P of scratch for each batch being
-    // sorted; P for each batch being merged or waiting for it; 4 P kept.
-    : pendingLimit_(std::max<std::size_t>(
-          1, memoryBound / kEntryBytes / (1 + 2 * kBatchesSorted + kBatchesMerged + 4))),
-      keptLimit_(4 * pendingLimit_),
-      merger_(1, kBatchesMerged,
-              [this](Batch& batch) {
-                TakeSorted(batch.entries);
-                return true;
-              }),
-      sorters_(kBatchesSorted, kBatchesSorted, [](Batch& batch) {
-        SortAndSum(batch.entries, batch.scratch);
-        return true;
-      }) {
-  static_assert(sizeof(Entry) == kEntryBytes);
-  // Room reserved, not yet used: it never grows past the bound.
-  pending_.reserve(pendingLimit_);
-  kept_.reserve(keptLimit_);
-}
-
-SpillingCounts::~SpillingCounts() = default;
-
-void SpillingCounts::HandOnPending() {
-  Batch batch{std::move(pending_), {}};
-  pending_.clear();
-  if (!spareEntries_.empty()) {
-    pending_.swap(spareEntries_.back());
-    spareEntries_.pop_back();
+// One run, read a batch at a time from one of its entries on; under a lock
+// when others read the same file.
+class SpillingCounts::RunReader {
+ public:
+  RunReader(std::FILE* file, std::uint64_t from, std::mutex* lock)
+      : file_(file), lock_(lock), next_(from), batch_(kReadBatch) {
+    Fill();
   }
-  if (!spareScratch_.empty()) {
-    batch.scratch.swap(spareScratch_.back());
-    spareScratch_.pop_back();
+  bool Done() const { return at_ == size_; }
+  const Entry& Current() const { return batch_[at_]; }
+  void Advance() {
+    if (++at_ == size_) Fill();
   }
-  pending_.reserve(pendingLimit_);
-  sorters_.Give(std::move(batch), [this](bool&, Batch& sorted) { TakeSortedBatch(sorted); });
-}
 
-void SpillingCounts::TakeSortedBatch(Batch& sorted) {
-  spareScratch_.push_back(std::move(sorted.scratch));
-  merger_.Give(Batch{std::move(sorted.entries), {}},
-               [this](bool&, Batch& merged) { TakeMergedBatch(merged); });
-}
+ private:
+  void Fill() {
+    std::unique_lock<std::mutex> held;
+    if (lock_ != nullptr) held = std::unique_lock<std::mutex>(*lock_);
+    SeekTo(file_, next_ * kEntryBytes);
+    size_ = std::fread(batch_.data(), kEntryBytes, batch_.size(), file_);
+    next_ += size_;
+    at_ = 0;
+    if (size_ == 0 && std::ferror(file_)) FileError("could not read it");
+  }
 
-void SpillingCounts::TakeMergedBatch(Batch& merged) {
-  merged.entries.clear();
-  spareEntries_.push_back(std::move(merged.entries));
-}
+  std::FILE* file_;
+  std::mutex* lock_;
+  std::uint64_t next_;  // the entry after the batch
+  std::vector<Entry> batch_;
+  std::size_t size_ = 0;
+  std::size_t at_ = 0;
+};
 
-void SpillingCounts::TakeSorted(const std::vector<Entry>& sorted) {
-  if (kept_.size() + sorted.size() <= keptLimit_)
-    MergeIntoKept(sorted);
-  else
-    WriteRun(runs_.size() + 1 >= kMostRuns, sorted);
-}
-
-void SpillingCounts::SortAndSum(std::vector<Entry>& entries, std::vector<Entry>& scratch) {
-  if (entries.empty()) return;
-  // Least significant digit first, each pass stable. The kind sits below
-  // the key in one sort key while the keys in use leave room for it, and
-  // is a digit of its own otherwise. Digits go up to the highest bit in use;
-  // one read counts them all, and a digit that every entry shares takes no
-  // pass.
-  std::uint64_t keyBits = 0;
-  for (const Entry& entry : entries) keyBits |= entry.key;
-  const auto width = static_cast<unsigned>(std::bit_width(keyBits));
-  const bool joined = width + kKindBits <= 64;
-  const unsigned digits = joined ? (width + kKindBits + kDigitBits - 1) / kDigitBits
-                                 : 1 + (width + kDigitBits - 1) / kDigitBits;
-  const auto digit = [joined](const Entry& entry, unsigned d) -> std::size_t {
-    if (joined)
-      return static_cast<std::size_t>(((entry.key << kKindBits) | entry.Kind()) >>
-                                      (d * kDigitBits)) &
-             (kDigitValues - 1);
-    if (d == 0) return entry.Kind();
-    return static_cast<std::size_t>(entry.key >> ((d - 1) * kDigitBits)) & (kDigitValues - 1);
+template <class Put>
+void SpillingCounts::MergeRuns(std::span<const Entry> sorted, std::vector<RunReader>& runs,
+                               std::uint64_t last, Put&& put) {
+  // Source 0 is the sorted entries, source r + 1 the run r.
+  const auto current = [&](std::size_t s) -> const Entry* {
+    const Entry* const entry = s == 0               ? (sorted.empty() ? nullptr : &sorted.front())
+                               : runs[s - 1].Done() ? nullptr
+                                                    : &runs[s - 1].Current();
+    return entry != nullptr && entry->key <= last ? entry : nullptr;
   };
-  std::vector<std::array<std::size_t, kDigitValues>> starts(digits);
-  for (const Entry& entry : entries)
-    for (unsigned d = 0; d < digits; ++d) ++starts[d][digit(entry, d)];
-  scratch.resize(entries.size());
-  for (unsigned d = 0; d < digits; ++d) {
-    if (std::find(starts[d].begin(), starts[d].end(), entries.size()) != starts[d].end()) continue;
-    std::size_t start = 0;
-    for (std::size_t& s : starts[d]) start += std::exchange(s, start);
-    for (const Entry& entry : entries) scratch[starts[d][digit(entry, d)]++] = entry;
-    entries.swap(scratch);
-  }
-  // One entry per key and kind.
-  std::size_t last = 0;
-  for (std::size_t i = 1; i < entries.size(); ++i) {
-    if (entries[i].SameAs(entries[last]))
-      entries[last].Absorb(entries[i]);
+  const auto advance = [&](std::size_t s) {
+    if (s == 0)
+      sorted = sorted.subspan(1);
     else
-      entries[++last] = entries[i];
-  }
-  entries.resize(last + 1);
-}
-
-void SpillingCounts::MergeIntoKept(const std::vector<Entry>& sorted) {
-  // From the back, in place: the kept entries' room grows by the sorted ones.
-  const std::size_t keptSize = kept_.size();
-  kept_.resize(keptSize + sorted.size());
-  std::size_t k = keptSize;
-  std::size_t p = sorted.size();
-  std::size_t to = kept_.size();
-  while (p > 0) {
-    if (k > 0 && sorted[p - 1].Before(kept_[k - 1])) {
-      kept_[--to] = kept_[--k];
-    } else if (k > 0 && sorted[p - 1].SameAs(kept_[k - 1])) {
-      Entry sum = kept_[--k];
-      sum.Absorb(sorted[--p]);
-      kept_[--to] = sum;
-    } else {
-      kept_[--to] = sorted[--p];
-    }
-  }
-  // Entries that were summed left room at the front.
-  if (to > k) {
-    std::move(kept_.begin() + static_cast<std::ptrdiff_t>(to), kept_.end(),
-              kept_.begin() + static_cast<std::ptrdiff_t>(k));
-    kept_.resize(kept_.size() - (to - k));
-  }
-}
-
-void SpillingCounts::WriteRun(bool withRuns, const std::vector<Entry>& sorted) {
-  File file(TemporaryFile());
-  std::vector<Entry> batch;
-  batch.reserve(kReadBatch);
-  const auto flush = [&] {
-    if (std::fwrite(batch.data(), kEntryBytes, batch.size(), file.get()) != batch.size())
-      FileError("could not write it");
-    batch.clear();
-  };
-  MergeAll(withRuns, sorted, [&](const Entry& entry) {
-    batch.push_back(entry);
-    if (batch.size() == kReadBatch) flush();
-  });
-  flush();
-  if (std::fflush(file.get()) != 0) FileError("could not write it");
-  kept_.clear();
-  if (withRuns) runs_.clear();
-  runs_.push_back(std::move(file));
-  ++runsWritten_;
-}
-
-void SpillingCounts::MergeAll(bool withRuns, const std::vector<Entry>& sorted,
-                              const std::function<void(const Entry&)>& put) {
-  // Each source is sorted with one entry per key and kind; equal entries of
-  // several sources are summed.
-  std::vector<RunReader> readers;
-  if (withRuns) {
-    readers.reserve(runs_.size());
-    for (const File& run : runs_) readers.emplace_back(run.get());
-  }
-  struct Source {
-    const Entry* at;
-    const Entry* end;
-    RunReader* reader;
-  };
-  std::vector<Source> sources;
-  sources.push_back({kept_.data(), kept_.data() + kept_.size(), nullptr});
-  sources.push_back({sorted.data(), sorted.data() + sorted.size(), nullptr});
-  for (RunReader& reader : readers)
-    sources.push_back({reader.Done() ? nullptr : &reader.Current(), nullptr, &reader});
-  const auto current = [&sources](std::size_t s) -> const Entry* {
-    const Source& source = sources[s];
-    if (source.reader != nullptr)
-      return source.reader->Done() ? nullptr : &source.reader->Current();
-    return source.at == source.end ? nullptr : source.at;
-  };
-  const auto advance = [&sources](std::size_t s) {
-    Source& source = sources[s];
-    if (source.reader != nullptr)
-      source.reader->Advance();
-    else
-      ++source.at;
+      runs[s - 1].Advance();
   };
   const auto later = [&current](std::size_t a, std::size_t b) {
     return current(b)->Before(*current(a));
   };
   std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> next(later);
-  for (std::size_t s = 0; s < sources.size(); ++s)
+  for (std::size_t s = 0; s <= runs.size(); ++s)
     if (current(s) != nullptr) next.push(s);
 
   bool any = false;
@@ -294,21 +168,215 @@ void SpillingCounts::MergeAll(bool withRuns, const std::vector<Entry>& sorted,
   if (any) put(sum);
 }
 
-void SpillingCounts::Read(
-    const std::function<void(std::uint64_t key, const std::int64_t* counts)>& take) {
-  // Every batch handed on taken in, then what is gathered sorted here.
-  sorters_.Drain([this](bool&, Batch& sorted) { TakeSortedBatch(sorted); });
-  merger_.Drain([this](bool&, Batch& merged) { TakeMergedBatch(merged); });
-  std::vector<Entry> scratch;
-  SortAndSum(pending_, scratch);
-  if (kept_.size() + pending_.size() <= keptLimit_) {
-    MergeIntoKept(pending_);
-    pending_.clear();
+// The counts of the keys whose hash falls to one shard: a table with open
+// addressing, and the sorted runs it spilled.
+class SpillingCounts::Shard {
+ public:
+  Shard(std::size_t slots, std::atomic<std::size_t>& runsWritten)
+      : table_(slots), mask_(slots - 1), mostOccupied_(slots * 3 / 4), runsWritten_(runsWritten) {}
+
+  void Count(const std::vector<Entry>& entries) {
+    Usable();
+    finished_ = false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i + kLookAhead < entries.size()) Prefetch(&table_[Hash(entries[i + kLookAhead]) & mask_]);
+      Insert(entries[i]);
+      if (occupied_ == mostOccupied_) Spill(false);
+    }
   }
+
+  // Leaves everything counted in one sorted run, or nothing.
+  void Finish() {
+    Usable();
+    if (finished_) return;
+    if (occupied_ > 0 || !runs_.empty()) Spill(true);
+    finished_ = true;
+  }
+
+  // Once finished: the first key of each batch of its run.
+  const std::vector<std::uint64_t>& Index() const { return index_; }
+  // Once finished: a reader of its run from the first entry of a key at
+  // least `key`, when there is a run.
+  std::optional<RunReader> ReaderFrom(std::uint64_t key) const {
+    if (runs_.empty()) return std::nullopt;
+    const auto batch = static_cast<std::size_t>(
+        std::lower_bound(index_.begin(), index_.end(), key) - index_.begin());
+    RunReader reader(runs_.front().get(), (batch > 0 ? batch - 1 : 0) * kReadBatch, &fileLock_);
+    while (!reader.Done() && reader.Current().key < key) reader.Advance();
+    return reader;
+  }
+
+ private:
+  // A spill cut short by an error leaves the table in no state to go on.
+  void Usable() const {
+    if (broken_) throw std::runtime_error("the tally's counts were lost to an earlier error");
+  }
+
+  void Insert(const Entry& entry) {
+    for (std::size_t slot = Hash(entry) & mask_;; slot = (slot + 1) & mask_) {
+      Entry& at = table_[slot];
+      if (at.tag == 0) {
+        at = entry;
+        ++occupied_;
+        return;
+      }
+      if (at.SameAs(entry)) {
+        at.Absorb(entry);
+        return;
+      }
+    }
+  }
+
+  // Writes the keys counted least, half the table at least, or every one
+  // merged with the runs, to a run; the others stay.
+  void Spill(bool all) {
+    broken_ = true;
+    std::size_t used = 0;
+    for (const Entry& entry : table_)
+      if (entry.tag != 0) table_[used++] = entry;
+    const auto begin = table_.begin();
+    const auto end = begin + static_cast<std::ptrdiff_t>(used);
+    auto goneEnd = end;
+    if (!all) {
+      std::array<std::size_t, kCountLevels> byLevel{};
+      const auto level = [](const Entry& entry) {
+        return static_cast<std::size_t>(
+            std::min<std::int64_t>(entry.Count(), static_cast<std::int64_t>(kCountLevels - 1)));
+      };
+      for (auto at = begin; at != end; ++at) ++byLevel[level(*at)];
+      std::size_t most = 0;
+      for (std::size_t gone = 0; 2 * gone < used;) gone += byLevel[++most];
+      goneEnd =
+          std::partition(begin, end, [&](const Entry& entry) { return level(entry) <= most; });
+      kept_.assign(goneEnd, end);
+    }
+    std::sort(begin, goneEnd, [](const Entry& a, const Entry& b) { return a.Before(b); });
+    WriteRun(std::span<const Entry>(std::to_address(begin), std::to_address(goneEnd)),
+             all || runs_.size() + 1 >= kMostRuns);
+    std::fill(table_.begin(), table_.end(), Entry{});
+    occupied_ = 0;
+    for (const Entry& entry : kept_) Insert(entry);
+    kept_.clear();
+    broken_ = false;
+  }
+
+  void WriteRun(std::span<const Entry> sorted, bool withRuns) {
+    File file(TemporaryFile());
+    const auto write = [&file](const Entry* entries, std::size_t count) {
+      if (std::fwrite(entries, kEntryBytes, count, file.get()) != count)
+        FileError("could not write it");
+    };
+    index_.clear();
+    if (withRuns) {
+      std::vector<RunReader> readers;
+      readers.reserve(runs_.size());
+      for (const File& run : runs_) readers.emplace_back(run.get(), 0, nullptr);
+      std::vector<Entry> batch;
+      batch.reserve(kReadBatch);
+      MergeRuns(sorted, readers, std::numeric_limits<std::uint64_t>::max(),
+                [&](const Entry& entry) {
+                  if (batch.empty()) index_.push_back(entry.key);
+                  batch.push_back(entry);
+                  if (batch.size() < kReadBatch) return;
+                  write(batch.data(), batch.size());
+                  batch.clear();
+                });
+      write(batch.data(), batch.size());
+      runs_.clear();
+    } else {
+      write(sorted.data(), sorted.size());
+    }
+    if (std::fflush(file.get()) != 0) FileError("could not write it");
+    runs_.push_back(std::move(file));
+    ++runsWritten_;
+  }
+
+  std::vector<Entry> table_;
+  const std::size_t mask_;
+  const std::size_t mostOccupied_;
+  std::size_t occupied_ = 0;
+  std::vector<Entry> kept_;  // the keys that stay through a spill
+  std::vector<File> runs_;   // each sorted, one entry per key and kind
+  std::vector<std::uint64_t> index_;
+  bool finished_ = false;
+  bool broken_ = false;
+  std::atomic<std::size_t>& runsWritten_;
+  mutable std::mutex fileLock_;  // for the parts read side by side
+};
+
+SpillingCounts::SpillingCounts(std::size_t memoryBound)
+    : batchSize_(SlotsPerShard(memoryBound, kShards) / 8), pending_(kShards) {
+  static_assert(sizeof(Entry) == kEntryBytes);
+  const std::size_t slots = SlotsPerShard(memoryBound, kShards);
+  for (unsigned s = 0; s < kShards; ++s) {
+    pending_[s].reserve(batchSize_);
+    Shard* const shard = shards_.emplace_back(std::make_unique<Shard>(slots, runsWritten_)).get();
+    workers_.push_back(std::make_unique<Worker>(1, kBatchesInFlight, [shard](Job& job) {
+      if (job.finish)
+        shard->Finish();
+      else
+        shard->Count(job.entries);
+      return true;
+    }));
+  }
+}
+
+SpillingCounts::~SpillingCounts() = default;
+
+void SpillingCounts::Recycle(Job& done) {
+  done.entries.clear();
+  spare_.push_back(std::move(done.entries));
+}
+
+void SpillingCounts::Give(unsigned shard, Job job) {
+  workers_[shard]->Give(std::move(job), [this](bool&, Job& done) { Recycle(done); });
+}
+
+void SpillingCounts::HandOn(unsigned shard) {
+  Job job{std::move(pending_[shard]), false};
+  pending_[shard].clear();
+  if (!spare_.empty()) {
+    pending_[shard].swap(spare_.back());
+    spare_.pop_back();
+  }
+  pending_[shard].reserve(batchSize_);
+  Give(shard, std::move(job));
+}
+
+void SpillingCounts::Finish() {
+  // Each shard ends with one run, side by side.
+  for (unsigned s = 0; s < kShards; ++s) {
+    if (!pending_[s].empty()) HandOn(s);
+    Give(s, Job{{}, true});
+  }
+  for (const auto& worker : workers_) worker->Drain([this](bool&, Job& done) { Recycle(done); });
+}
+
+std::vector<std::uint64_t> SpillingCounts::PartStarts(std::size_t keysPerPart) const {
+  // A key of a shard's index stands for a batch of its entries; the
+  // shards' keys differ, but each holds a like share of every stretch.
+  std::vector<std::uint64_t> keys;
+  for (const auto& shard : shards_)
+    keys.insert(keys.end(), shard->Index().begin(), shard->Index().end());
+  std::sort(keys.begin(), keys.end());
+  const std::size_t step = std::max<std::size_t>(1, keysPerPart / kReadBatch);
+  std::vector<std::uint64_t> starts;
+  for (std::size_t k = step; k < keys.size(); k += step)
+    if (keys[k] > (starts.empty() ? 0 : starts.back())) starts.push_back(keys[k]);
+  return starts;
+}
+
+void SpillingCounts::ReadPart(std::uint64_t first, std::uint64_t last, const Take& take) const {
+  std::vector<RunReader> runs;
+  runs.reserve(kShards);
+  for (const auto& shard : shards_)
+    if (std::optional<RunReader> reader = shard->ReaderFrom(first))
+      runs.push_back(std::move(*reader));
+
   std::array<std::int64_t, kKinds> counts{};
   bool any = false;
   std::uint64_t key = 0;
-  MergeAll(true, pending_, [&](const Entry& entry) {
+  MergeRuns({}, runs, last, [&](const Entry& entry) {
     if (any && entry.key != key) {
       take(key, counts.data());
       counts.fill(0);
@@ -318,6 +386,11 @@ void SpillingCounts::Read(
     counts[entry.Kind()] += entry.Count();
   });
   if (any) take(key, counts.data());
+}
+
+void SpillingCounts::Read(const Take& take) {
+  Finish();
+  ReadPart(0, std::numeric_limits<std::uint64_t>::max(), take);
 }
 
 }  // namespace morvane

@@ -9,18 +9,23 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace morvane {
 
 // Counts by key and kind, added in any order and read back in ascending
-// order of key, then kind. They are kept sorted in memoryBound bytes at
-// most; beyond that they go to temporary files as sorted runs, merged when
-// they are read. The files are removed from their folder as soon as they
-// are made, so that nothing is left behind however the program ends.
+// order of key, then kind, in memoryBound bytes at most. Keys are spread by
+// their hash over shards, each counting in a table of its own on a thread of
+// its own; a full table keeps its most counted keys and hands the rest to a
+// temporary file as a sorted run, so that a key with many hits mostly stays
+// in memory and one with few goes to a file once. The files are removed from
+// their folder as soon as they are made, so that nothing is left behind
+// however the program ends.
 class SpillingCounts {
  public:
   static constexpr unsigned kKinds = 8;
+  using Take = std::function<void(std::uint64_t key, const std::int64_t* counts)>;
 
   explicit SpillingCounts(std::size_t memoryBound);
   ~SpillingCounts();
@@ -29,20 +34,36 @@ class SpillingCounts {
 
   // kind below kKinds; count positive, and every sum of counts below 2^60.
   void Add(std::uint64_t key, unsigned kind, std::int64_t count) {
-    if (pending_.size() == pendingLimit_) HandOnPending();
-    pending_.push_back({key, (static_cast<std::uint64_t>(count) << kKindBits) | kind});
+    const Entry entry{key, (static_cast<std::uint64_t>(count) << kKindBits) | kind};
+    const unsigned shard = ShardOf(entry);
+    std::vector<Entry>& pending = pending_[shard];
+    pending.push_back(entry);
+    if (pending.size() == batchSize_) HandOn(shard);
   }
 
   // Hands every key with counts to take, in ascending order, with its counts
   // by kind. Adding afterwards goes on from what was there.
-  void Read(const std::function<void(std::uint64_t key, const std::int64_t* counts)>& take);
+  void Read(const Take& take);
+
+  // Reading in parts, side by side: Finish, then ReadPart from any thread,
+  // until more is added.
+  void Finish();
+  // Where parts of about `keysPerPart` keys begin: the first key of each
+  // part but the first, ascending.
+  std::vector<std::uint64_t> PartStarts(std::size_t keysPerPart) const;
+  // As Read, for the keys from first to last.
+  void ReadPart(std::uint64_t first, std::uint64_t last, const Take& take) const;
 
   // How many runs have gone to files so far.
   std::size_t RunsWritten() const { return runsWritten_.load(); }
 
  private:
   static constexpr unsigned kKindBits = 3;
-  // A count and its kind in one word, so that an entry is 16 bytes.
+  static constexpr unsigned kShardBits = 3;
+  static constexpr unsigned kShards = 1u << kShardBits;
+
+  // A count and its kind in one word, so that an entry is 16 bytes; a tag of
+  // 0 (no count) marks a free slot of a table.
   struct Entry {
     std::uint64_t key;
     std::uint64_t tag;  // count << kKindBits | kind
@@ -61,46 +82,43 @@ class SpillingCounts {
   };
   using File = std::unique_ptr<std::FILE, FileCloser>;
   class RunReader;
+  class Shard;
 
-  // Entries to sort, and the room to sort them in.
-  struct Batch {
+  // Entries for a shard to count; or, when finish, the word to end with one
+  // sorted run of everything it counted.
+  struct Job {
     std::vector<Entry> entries;
-    std::vector<Entry> scratch;
+    bool finish = false;
   };
-  using Workers = OrderedWorkers<Batch, bool>;
+  using Worker = OrderedWorkers<Job, bool>;
 
-  // Sorts the entries by key and kind, one entry per key and kind.
-  static void SortAndSum(std::vector<Entry>& entries, std::vector<Entry>& scratch);
-  // Hands the pending entries to a sorter, whose sorted entries go on to
-  // the merger.
-  void HandOnPending();
-  void TakeSortedBatch(Batch& sorted);
-  void TakeMergedBatch(Batch& merged);
-  // Takes sorted entries in with the kept ones, or onto a new run with
-  // them when they would not fit.
-  void TakeSorted(const std::vector<Entry>& sorted);
-  void MergeIntoKept(const std::vector<Entry>& sorted);
-  // Merges the runs (when withRuns), the kept and the sorted entries, one
-  // entry per key and kind, in order.
-  void MergeAll(bool withRuns, const std::vector<Entry>& sorted,
-                const std::function<void(const Entry&)>& put);
-  void WriteRun(bool withRuns, const std::vector<Entry>& sorted);
+  // Mixes every bit of the key and the kind into the high ones and the low
+  // ones: the shard takes the first, the slot in its table the others.
+  static std::uint64_t Hash(const Entry& entry) {
+    const std::uint64_t mixed =
+        (entry.key ^ (entry.Kind() * 0x9E3779B97F4A7C15u)) * 0xD6E8FEB86659FD93u;
+    return mixed ^ (mixed >> 32);
+  }
+  static unsigned ShardOf(const Entry& entry) {
+    return static_cast<unsigned>(Hash(entry) >> (64 - kShardBits));
+  }
+  // Merges sorted sources, each with one entry per key and kind, summing the
+  // equal entries of different sources, up to the last key.
+  template <class Put>
+  static void MergeRuns(std::span<const Entry> sorted, std::vector<RunReader>& runs,
+                        std::uint64_t last, Put&& put);
 
-  const std::size_t pendingLimit_;
-  const std::size_t keptLimit_;
-  std::vector<Entry> pending_;  // as they came
-  // Sorted, one entry per key and kind; the merger's while batches are in
-  // flight, and so are the runs.
-  std::vector<Entry> kept_;
-  std::vector<File> runs_;  // each sorted, one entry per key and kind
+  void HandOn(unsigned shard);
+  void Give(unsigned shard, Job job);
+  // A job's room, kept for the batches to come.
+  void Recycle(Job& done);
+
+  const std::size_t batchSize_;
   std::atomic<std::size_t> runsWritten_{0};
-  // Sorting is most of the cost of a count, merging the rest: both go on
-  // beside the caller's thread, which only gathers the entries. Batches are
-  // sorted side by side, and merged one after another by the one merger.
-  std::vector<std::vector<Entry>> spareEntries_;  // room that serves again
-  std::vector<std::vector<Entry>> spareScratch_;
-  Workers merger_;
-  Workers sorters_;
+  std::vector<std::vector<Entry>> pending_;  // by shard, as they came
+  std::vector<std::vector<Entry>> spare_;    // room that serves again
+  std::vector<std::unique_ptr<Shard>> shards_;
+  std::vector<std::unique_ptr<Worker>> workers_;  // by shard
 };
 
 }  // namespace morvane

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "views/value_tally.hpp"
 
+#include "search/parallel/ordered_workers.hpp"
 #include "views/decimal_number.hpp"
 
 #include <string>
@@ -14,6 +15,10 @@ constexpr std::string_view kHeader =
     "two pairs with factorials\tthree pairs\tthree pairs with factorials\ttotal\n";
 
 constexpr std::size_t kPieceSize = 1 << 16;
+// A wide window's rows are written in parts of about this many values with
+// hits, on threads of their own.
+constexpr std::size_t kRowsPerPart = 1 << 14;
+constexpr unsigned kPartWriters = 8;
 // Windows of up to this many values are counted in place: a few MiB at most.
 constexpr std::uint64_t kMostValuesInPlace = 1 << 16;
 
@@ -26,42 +31,64 @@ ValueTally::ValueTally(ValueRange window, std::size_t memoryBound) : window_(win
     sparse_.emplace(memoryBound);
 }
 
+void ValueTally::AppendRow(std::uint64_t offset, const std::int64_t* counts,
+                           std::string& text) const {
+  AppendDecimal(static_cast<std::int64_t>(static_cast<std::uint64_t>(window_.low) + offset), text);
+  std::int64_t total = 0;
+  for (int kind = 0; kind < kLineKindCount; ++kind) {
+    text += '\t';
+    AppendDecimal(counts[kind], text);
+    total += counts[kind];
+  }
+  text += '\t';
+  AppendDecimal(total, text);
+  text += '\n';
+}
+
 void ValueTally::Write(const std::function<void(std::string_view)>& put) {
-  std::string piece(kHeader);
-  const auto row = [&](std::uint64_t offset, const std::int64_t* counts) {
-    AppendDecimal(static_cast<std::int64_t>(static_cast<std::uint64_t>(window_.low) + offset),
-                  piece);
-    std::int64_t total = 0;
-    for (int kind = 0; kind < kLineKindCount; ++kind) {
-      piece += '\t';
-      AppendDecimal(counts[kind], piece);
-      total += counts[kind];
-    }
-    piece += '\t';
-    AppendDecimal(total, piece);
-    piece += '\n';
-    if (piece.size() >= kPieceSize) {
+  if (!dense_.empty()) {
+    std::string piece(kHeader);
+    for (std::uint64_t offset = 0; offset < dense_.size(); ++offset) {
+      AppendRow(offset, dense_[offset].data(), piece);
+      if (piece.size() < kPieceSize) continue;
       put(piece);
       piece.clear();
     }
+    if (!piece.empty()) put(piece);
+    return;
+  }
+  put(kHeader);
+  if (window_.empty()) return;
+  // A window of up to a million values lists the values without hits too.
+  const std::uint64_t lastOffset = Offset(window_.high);
+  const bool everyValue = lastOffset < kMostValuesListed;
+  // The rows written in parts side by side, put in order.
+  struct Part {
+    std::uint64_t first;
+    std::uint64_t last;
+    std::string text;
   };
-
-  if (!dense_.empty()) {
-    for (std::uint64_t offset = 0; offset < dense_.size(); ++offset)
-      row(offset, dense_[offset].data());
-  } else if (!window_.empty()) {
-    // A window of up to a million values lists the values without hits too.
-    const bool everyValue = Offset(window_.high) < kMostValuesListed;
+  OrderedWorkers<Part, bool> writers(kPartWriters, 2 * kPartWriters, [&](Part& part) {
     constexpr Counts kNone{};
-    std::uint64_t next = 0;
-    sparse_->Read([&](std::uint64_t offset, const std::int64_t* counts) {
-      for (; everyValue && next < offset; ++next) row(next, kNone.data());
-      row(offset, counts);
+    std::uint64_t next = part.first;
+    sparse_->ReadPart(part.first, part.last, [&](std::uint64_t offset, const std::int64_t* counts) {
+      for (; everyValue && next < offset; ++next) AppendRow(next, kNone.data(), part.text);
+      AppendRow(offset, counts, part.text);
       next = offset + 1;
     });
-    for (; everyValue && next <= Offset(window_.high); ++next) row(next, kNone.data());
+    if (everyValue)
+      for (; next <= part.last; ++next) AppendRow(next, kNone.data(), part.text);
+    return true;
+  });
+  const auto written = [&put](bool&, Part& part) { put(part.text); };
+  sparse_->Finish();
+  std::uint64_t first = 0;
+  for (const std::uint64_t start : sparse_->PartStarts(kRowsPerPart)) {
+    writers.Give(Part{first, start - 1, {}}, written);
+    first = start;
   }
-  if (!piece.empty()) put(piece);
+  writers.Give(Part{first, lastOffset, {}}, written);
+  writers.Drain(written);
 }
 
 }  // namespace morvane

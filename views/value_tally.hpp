@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,8 @@ class ValueTally {
  private:
   using Counts = std::array<std::int64_t, kLineKindCount>;
 
+  // One line of the table.
+  void AppendRow(std::uint64_t offset, const std::int64_t* counts, std::string& text) const;
   // Counted in unsigned arithmetic: the window may span the whole 64-bit range.
   std::uint64_t Offset(std::int64_t value) const {
     return static_cast<std::uint64_t>(value) - static_cast<std::uint64_t>(window_.low);

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <numeric>
 #include <random>
 #include <string>
 
@@ -91,25 +94,77 @@ TEST(ValueTally, WindowsAtTheEndsOfThe64BitRange) {
                                    "9223372036854775807\t0\t0\t1\t0\t0\t0\t0\t0\t1\n");
 }
 
-// Counts that do not fit their memory go to files and come back merged: the
-// table is the one of counts kept in memory, listed window or not.
+// The table of counts by value, as a map holds them: every value of a
+// listed window, the values with hits of another.
+std::string ExpectedTable(ValueRange window, bool everyValue,
+                          const std::map<std::int64_t, std::array<std::int64_t, 8>>& counts) {
+  std::string table = kHeader;
+  const auto row = [&table](std::int64_t value, const std::array<std::int64_t, 8>& byKind) {
+    table += std::to_string(value);
+    for (const std::int64_t count : byKind) {
+      table += '\t';
+      table += std::to_string(count);
+    }
+    table += '\t';
+    table += std::to_string(std::accumulate(byKind.begin(), byKind.end(), std::int64_t{0}));
+    table += '\n';
+  };
+  if (!everyValue) {
+    for (const auto& [value, byKind] : counts) row(value, byKind);
+    return table;
+  }
+  for (std::int64_t value = window.low; value <= window.high; ++value) {
+    const auto found = counts.find(value);
+    row(value, found == counts.end() ? std::array<std::int64_t, 8>{} : found->second);
+  }
+  return table;
+}
+
+// Where two long tables part: the first line that differs, and its row; ""
+// when they agree. A short failure message in place of a diff of millions
+// of lines.
+std::string FirstDifference(const std::string& actual, const std::string& expected) {
+  std::size_t line = 0;
+  for (std::size_t at = 0;; ++line) {
+    const std::size_t end = actual.find('\n', at);
+    const std::size_t expectedEnd = expected.find('\n', at);
+    if (actual.compare(at, end - at, expected, at, expectedEnd - at) != 0 || end != expectedEnd)
+      return "row " + std::to_string(line) + ": '" + actual.substr(at, end - at) + "', not '" +
+             expected.substr(at, expectedEnd - at) + "'";
+    if (end == std::string::npos) return "";
+    at = end + 1;
+  }
+}
+
+// Counts that do not fit their memory go to files and come back merged, and
+// are written in parts: the table is the one of counts kept in memory, and
+// the one a map gives, listed window or not.
 TEST(ValueTally, CountsBeyondItsMemoryGiveTheSameTable) {
-  for (const ValueRange window : {ValueRange{-500'000, 499'999}, ValueRange{kMin, kMax}}) {
+  const struct {
+    ValueRange window;
+    bool everyValue;
+  } kWindows[] = {{{-500'000, 499'999}, true}, {{kMin, kMax}, false}};
+  for (const auto& [window, everyValue] : kWindows) {
     ValueTally inMemory(window);
-    ValueTally spilled(window, 256 * 16);
+    ValueTally spilled(window, 64 << 10);
+    std::map<std::int64_t, std::array<std::int64_t, 8>> expected;
     std::mt19937_64 random(27);
-    for (int hit = 0; hit < 20'000; ++hit) {
-      // Few values often, many rarely, as hits crowd.
+    for (int hit = 0; hit < 200'000; ++hit) {
+      // Few values often, many rarely, as hits crowd: enough of them for
+      // the table to be written in many parts.
       const std::int64_t value =
-          window.low + static_cast<std::int64_t>(random() % 1000) * (hit % 3 == 0 ? 997 : 1);
+          window.low + (hit % 2 == 0 ? static_cast<std::int64_t>(random() % 1000)
+                                     : static_cast<std::int64_t>(random() % 100'000) * 9);
       const LineKind kind{static_cast<int>(random() % 4), random() % 2 == 0};
       const std::int64_t count = 1 + static_cast<std::int64_t>(random() % 3);
       inMemory.Add(kind, value, count);
       spilled.Add(kind, value, count);
+      expected[value][static_cast<std::size_t>(kind.Index())] += count;
     }
     const std::string table = Table(inMemory);
-    EXPECT_GT(Rows(table), 1000u);
-    EXPECT_EQ(Table(spilled), table);
+    EXPECT_GT(Rows(table), 50'000u);
+    EXPECT_EQ(FirstDifference(table, ExpectedTable(window, everyValue, expected)), "");
+    EXPECT_EQ(FirstDifference(Table(spilled), table), "");
   }
 }
 
