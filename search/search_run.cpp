@@ -2,6 +2,7 @@
 #include "search/search_run.hpp"
 
 #include "platform/text_conversions.hpp"
+#include "search/counted_passes.hpp"
 #include "search/parallel/ordered_pipeline.hpp"
 #include "search/parallel/thread_limit.hpp"
 #include "search/run_inputs.hpp"
@@ -109,13 +110,47 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator,
   OutcomeApplier applier(window, run);
   // Passes one by one through the compiled pass (or the text pass), in
   // order: the whole run, or a range of the split engine that gave up.
-  const auto passes = [&](std::uint32_t first, std::uint32_t count) {
+  const auto onePassEach = [&](std::uint32_t first, std::uint32_t count) {
     return RunInOrder<PassOutcome>(
         threadCount, threadCount * kPassesInFlightPerThread, count,
         [&run, first](std::uint32_t i, PassOutcome& outcome) {
           VariantPass(run, first + i, outcome);
         },
         [&applier](const PassOutcome& outcome) { return applier.Apply(outcome); });
+  };
+  // Passes whose hits come with the last of a group, stopped after
+  // `applied` of them from `first`: those count theirs anew, so that the
+  // counts are those of the passes applied.
+  const auto countApplied = [&](std::uint32_t first, std::uint32_t applied) {
+    RunInOrder<PassOutcome>(
+        threadCount, threadCount * kPassesInFlightPerThread, applied,
+        [&run, first](std::uint32_t k, PassOutcome& pass) { VariantPass(run, first + k, pass); },
+        [&applier](const PassOutcome& pass) {
+          applier.AddCounts(pass.counts);
+          return true;
+        });
+  };
+  // A run that wants counts counts sign codes together: the hits of a
+  // value that many passes share reach the window once.
+  const auto passes = [&](std::uint32_t first, std::uint32_t count) {
+    if (!run.countsOnly) return onePassEach(first, count);
+    const std::uint32_t groups =
+        (count + kSignCodesCountedTogether - 1) / kSignCodesCountedTogether;
+    return RunInOrder<PassesCountedTogether>(
+        threadCount, threadCount + kRangesAhead, groups,
+        [&run, first, count](std::uint32_t g, PassesCountedTogether& group) {
+          const std::uint32_t from = g * kSignCodesCountedTogether;
+          CountPassesTogether(run, first + from, std::min(kSignCodesCountedTogether, count - from),
+                              group);
+        },
+        [&](const PassesCountedTogether& group) {
+          for (std::uint32_t i = 0; i < group.passes.size(); ++i) {
+            if (applier.Apply(group.passes[i])) continue;
+            if (i + 1 < group.passes.size()) countApplied(group.first, i + 1);
+            return false;
+          }
+          return true;
+        });
   };
   const RangePlan plan = PlanRanges(threadCount, mostHitsInFlight);
   const unsigned rangesInFlight = plan.rangesInFlight;
@@ -150,17 +185,8 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator,
               // A range counted whole brings its counts with its last pass:
               // stopped before it, the passes applied count theirs anew.
               const std::uint32_t applied = first + i + 1;
-              if (outcome.countedWhole && applied < codes) {
-                RunInOrder<PassOutcome>(
-                    threadCount, threadCount * kPassesInFlightPerThread, applied,
-                    [&](std::uint32_t k, PassOutcome& pass) {
-                      VariantPass(run, outcome.range * codes + k, pass);
-                    },
-                    [&](const PassOutcome& pass) {
-                      applier.AddCounts(pass.counts);
-                      return true;
-                    });
-              }
+              if (outcome.countedWhole && applied < codes)
+                countApplied(outcome.range * codes, applied);
               return false;
             }
           }

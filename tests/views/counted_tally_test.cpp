@@ -100,9 +100,9 @@ TEST_P(CountedTally, IsTheTallyOfTheLines) {
   }
 }
 
-// A run stopped amid a range that was counted whole (the counts come with
-// its last pass) counts the passes it applied anew: the same tally as the
-// lines of those passes, wherever the stop comes.
+// A run stopped amid a range counted whole, or amid passes counted together
+// (the counts come with the last pass), counts the passes it applied anew:
+// the same tally as the lines of those passes, wherever the stop comes.
 TEST(CountedTallyStopped, IsTheTallyOfTheLinesApplied) {
   const CandidateSpace space{3, 15, {"Hundred3", 100, 3}};  // row 7, every box
   for (const bool essential : {false, true}) {
@@ -110,12 +110,16 @@ TEST(CountedTallyStopped, IsTheTallyOfTheLinesApplied) {
       TallyWindow lines(RequestFor(space, false, essential), essential);
       lines.StopAfterRunningChecks(checks);
       RunSearch(lines, 2, Evaluator::Split);
-      TallyWindow counts(RequestFor(space, true, essential), essential);
-      counts.StopAfterRunningChecks(checks);
-      RunSearch(counts, 2, Evaluator::Split);
       EXPECT_FALSE(lines.counted().tally.empty()) << checks;
-      EXPECT_TRUE(counts.counted() == lines.counted())
-          << "stopped after " << checks << " passes" << (essential ? ", essential brackets" : "");
+      for (const test_support::ComparedEngine& engine : test_support::kComparedEngines) {
+        if (!engine.Takes(space)) continue;
+        TallyWindow counts(RequestFor(space, true, essential), essential);
+        counts.StopAfterRunningChecks(checks);
+        RunSearch(counts, 2, engine.evaluator, engine.mostHitsInFlight);
+        EXPECT_TRUE(counts.counted() == lines.counted())
+            << engine.name << ", stopped after " << checks << " passes"
+            << (essential ? ", essential brackets" : "");
+      }
     }
   }
 }
