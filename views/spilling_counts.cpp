@@ -37,6 +37,11 @@ constexpr std::size_t kBatchesInFlight = 2;
 // gathered or in flight, and three eighths for the keys a spill keeps.
 constexpr std::size_t kBytesPerSlot = kEntryBytes * (8 + 1 + kBatchesInFlight + 3) / 8;
 constexpr std::size_t kLeastSlots = 8;
+// A table starts small and grows as its keys come, so that a tally of few
+// values takes little of its bound.
+constexpr std::size_t kFirstSlots = 1024;
+// Entries handed to a shard at once.
+constexpr std::size_t kMostBatch = 1 << 14;
 // Slots looked up ahead of the entry being counted, so that the table's
 // cache misses overlap.
 constexpr std::size_t kLookAhead = 8;
@@ -172,8 +177,10 @@ void SpillingCounts::MergeRuns(std::span<const Entry> sorted, std::vector<RunRea
 // addressing, and the sorted runs it spilled.
 class SpillingCounts::Shard {
  public:
-  Shard(std::size_t slots, std::atomic<std::size_t>& runsWritten)
-      : table_(slots), mask_(slots - 1), mostOccupied_(slots * 3 / 4), runsWritten_(runsWritten) {}
+  Shard(std::size_t mostSlots, std::atomic<std::size_t>& runsWritten)
+      : mostSlots_(mostSlots), runsWritten_(runsWritten) {
+    Resize(std::min(mostSlots, kFirstSlots));
+  }
 
   void Count(const std::vector<Entry>& entries) {
     Usable();
@@ -181,7 +188,11 @@ class SpillingCounts::Shard {
     for (std::size_t i = 0; i < entries.size(); ++i) {
       if (i + kLookAhead < entries.size()) Prefetch(&table_[Hash(entries[i + kLookAhead]) & mask_]);
       Insert(entries[i]);
-      if (occupied_ == mostOccupied_) Spill(false);
+      if (occupied_ < mostOccupied_) continue;
+      if (table_.size() < mostSlots_)
+        Grow();
+      else
+        Spill(false);
     }
   }
 
@@ -210,6 +221,20 @@ class SpillingCounts::Shard {
   // A spill cut short by an error leaves the table in no state to go on.
   void Usable() const {
     if (broken_) throw std::runtime_error("the tally's counts were lost to an earlier error");
+  }
+
+  void Resize(std::size_t slots) {
+    table_.assign(slots, Entry{});
+    mask_ = slots - 1;
+    mostOccupied_ = slots / 4 * 3;
+    occupied_ = 0;
+  }
+  // Twice the slots, up to the most it may take.
+  void Grow() {
+    std::vector<Entry> old = std::move(table_);
+    Resize(2 * old.size());
+    for (const Entry& entry : old)
+      if (entry.tag != 0) Insert(entry);
   }
 
   void Insert(const Entry& entry) {
@@ -291,9 +316,10 @@ class SpillingCounts::Shard {
     ++runsWritten_;
   }
 
+  const std::size_t mostSlots_;
   std::vector<Entry> table_;
-  const std::size_t mask_;
-  const std::size_t mostOccupied_;
+  std::size_t mask_ = 0;
+  std::size_t mostOccupied_ = 0;
   std::size_t occupied_ = 0;
   std::vector<Entry> kept_;  // the keys that stay through a spill
   std::vector<File> runs_;   // each sorted, one entry per key and kind
@@ -305,7 +331,7 @@ class SpillingCounts::Shard {
 };
 
 SpillingCounts::SpillingCounts(std::size_t memoryBound)
-    : batchSize_(SlotsPerShard(memoryBound, kShards) / 8), pending_(kShards) {
+    : batchSize_(std::min(kMostBatch, SlotsPerShard(memoryBound, kShards) / 8)), pending_(kShards) {
   static_assert(sizeof(Entry) == kEntryBytes);
   const std::size_t slots = SlotsPerShard(memoryBound, kShards);
   for (unsigned s = 0; s < kShards; ++s) {
