@@ -94,6 +94,7 @@ int Run(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
       Clock::time_point start = Clock::now();
       const morvane::SplitEngine engine(run, options);
+      engine.BuildSharedParts();
       const double build = SecondsSince(start);
       start = Clock::now();
       std::uint64_t hits = 0, candidates = 0;

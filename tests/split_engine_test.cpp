@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -191,6 +192,43 @@ TEST(SplitEngine, EveryFamilyFindsHitsOfANarrowAndAWideWindow) {
       EXPECT_EQ(byFamily[family] > 0, family != static_cast<int>(Family::Rest))
           << "family " << family;
     }
+  }
+}
+
+// The shared parts are built by the ranges that first need them: ranges
+// worked out on four threads at once, none of the parts built before, find
+// what the ranges of an engine built up front find.
+TEST(SplitEngine, RangesThatBuildTheSharedPartsFindTheSameHits) {
+  const RunSettings run = MakeRunSettings(3, 1000, 200, BoxesOf(15));
+  SplitOptions options;
+  options.fixedSigns = 2;
+  const SplitEngine builtFirst(run, options);
+  builtFirst.BuildSharedParts();
+  const SplitEngine builtByRanges(run, options);
+  ASSERT_GE(builtByRanges.RangeCount(), 8u);
+  std::vector<RangeOutcome> outcomes(builtByRanges.RangeCount());
+  {
+    std::vector<std::thread> threads;
+    for (std::uint32_t t = 0; t < 4; ++t) {
+      threads.emplace_back([&, t] {
+        for (std::uint32_t range = t; range < outcomes.size(); range += 4) {
+          outcomes[range] = builtByRanges.Range(range);
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+  }
+  const auto pairs = [](const HitKeys& keys) {
+    std::vector<std::pair<std::uint64_t, std::int64_t>> all;
+    for (const HitKey& key : keys) all.emplace_back(key.order, key.value);
+    return all;
+  };
+  for (std::uint32_t range = 0; range < outcomes.size(); ++range) {
+    SCOPED_TRACE("range " + std::to_string(range));
+    const RangeOutcome want = builtFirst.Range(range);
+    EXPECT_FALSE(want.hits.empty());
+    EXPECT_EQ(pairs(outcomes[range].hits), pairs(want.hits));
+    EXPECT_EQ(outcomes[range].hitsByFamily, want.hitsByFamily);
   }
 }
 

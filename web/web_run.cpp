@@ -55,6 +55,7 @@ void WebRun::Build() {
   split.leastRanges = plan.leastRanges;
   if (SplitEngineSuits(run_, split)) engine_.emplace(run_, split);
   if (engine_) {
+    engine_->BuildSharedParts();  // here, where the page waits, not in a range
     unitCount_ = engine_->RangeCount();
     codesPerUnit_ = engine_->SignCodesPerRange();
   } else {

@@ -101,18 +101,43 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
       options.mostProductTargets >= 0 ? options.mostProductTargets : kMostProductTargets;
   // Too many whole numbers to look each up: the product and group families
   // join by sorted values.
-  const bool wide = window.empty() || static_cast<std::uint64_t>(window.high) -
-                                              static_cast<std::uint64_t>(window.low) >=
-                                          static_cast<std::uint64_t>(mostTargets);
+  wide_ = window.empty() ||
+          static_cast<std::uint64_t>(window.high) - static_cast<std::uint64_t>(window.low) >=
+              static_cast<std::uint64_t>(mostTargets);
   rangeCount_ = std::uint32_t{1} << (2 * fixedSigns_);
   codesPerRange_ = run.signCodeCount / rangeCount_;
   counts_ = CountsOfPass(run);
-  AllSideBySide([this] { additive_.emplace(row_, fixedSigns_); },
-                [this, wide] { middleProduct_.emplace(row_, fixedSigns_, wide); },
-                [this, wide] { groupEnds_.emplace(row_, wide); },
-                [this, wide] { middleGroup_.emplace(row_, fixedSigns_, wide); },
-                [this, wide] { groupProduct_.emplace(row_, fixedSigns_, wide); },
-                [this] { ChooseRest(); });
+  ChooseRest();
+}
+
+void SplitEngine::BuildSharedParts() const {
+  AllSideBySide([this] { Additive(); }, [this] { MiddleProduct(); }, [this] { Ends(); },
+                [this] { MiddleGroup(); }, [this] { GroupProduct(); });
+}
+
+const AdditiveFamily& SplitEngine::Additive() const {
+  additiveBuilt_.Do([this] { additive_.emplace(row_, fixedSigns_); });
+  return *additive_;
+}
+
+const MiddleProductFamily& SplitEngine::MiddleProduct() const {
+  middleProductBuilt_.Do([this] { middleProduct_.emplace(row_, fixedSigns_, wide_); });
+  return *middleProduct_;
+}
+
+const GroupEnds& SplitEngine::Ends() const {
+  groupEndsBuilt_.Do([this] { groupEnds_.emplace(row_, wide_); });
+  return *groupEnds_;
+}
+
+const MiddleGroupFamily& SplitEngine::MiddleGroup() const {
+  middleGroupBuilt_.Do([this] { middleGroup_.emplace(row_, fixedSigns_, wide_); });
+  return *middleGroup_;
+}
+
+const GroupProductFamily& SplitEngine::GroupProduct() const {
+  groupProductBuilt_.Do([this] { groupProduct_.emplace(row_, fixedSigns_, wide_); });
+  return *groupProduct_;
 }
 
 void SplitEngine::ChooseRest() {
@@ -155,28 +180,38 @@ void SplitEngine::CollectRest(std::uint32_t signCode, std::vector<CompiledHit>& 
 
 void SplitEngine::Collect(std::uint32_t range, HitCollector& hits,
                           std::array<std::uint32_t, kFamilyCount>& byFamily) const {
-  const auto counted = [&](Family family, std::size_t before) {
+  const auto collect = [&](Family family, const auto& find) {
+    const std::size_t before = hits.size();
+    find();
     byFamily[static_cast<int>(family)] = static_cast<std::uint32_t>(hits.size() - before);
   };
-  additive_->Collect(range, hits);
-  counted(Family::Additive, 0);
-  std::size_t before = hits.size();
-  middleProduct_->Collect(range, hits);
-  counted(Family::MiddleProduct, before);
-  const GroupEndsOfRange groupEnds = groupEnds_->OfRange(RangeSigns(fixedSigns_, range));
-  before = hits.size();
-  middleGroup_->Collect(range, groupEnds, hits);
-  counted(Family::MiddleGroup, before);
-  before = hits.size();
-  groupProduct_->Collect(range, groupEnds, hits);
-  counted(Family::GroupProduct, before);
-  before = hits.size();
-  std::vector<CompiledHit> found;
-  const std::uint32_t first = range * codesPerRange_;
-  for (std::uint32_t signCode = first; signCode < first + codesPerRange_; ++signCode) {
-    CollectRest(signCode, found, hits);
+  // What needs no shared part first, then the cheapest parts to build: the
+  // first ranges find hits while others build the costly parts. Of those
+  // two, every other range needs the other first, so that both are built
+  // at once from the start.
+  collect(Family::Rest, [&] {
+    std::vector<CompiledHit> found;
+    const std::uint32_t first = range * codesPerRange_;
+    for (std::uint32_t signCode = first; signCode < first + codesPerRange_; ++signCode) {
+      CollectRest(signCode, found, hits);
+    }
+  });
+  const GroupEndsOfRange groupEnds = Ends().OfRange(RangeSigns(fixedSigns_, range));
+  collect(Family::GroupProduct, [&] { GroupProduct().Collect(range, groupEnds, hits); });
+  collect(Family::MiddleGroup, [&] { MiddleGroup().Collect(range, groupEnds, hits); });
+  const auto additive = [&] {
+    collect(Family::Additive, [&] { Additive().Collect(range, hits); });
+  };
+  const auto middleProduct = [&] {
+    collect(Family::MiddleProduct, [&] { MiddleProduct().Collect(range, hits); });
+  };
+  if (range % 2 == 0) {
+    additive();
+    middleProduct();
+  } else {
+    middleProduct();
+    additive();
   }
-  counted(Family::Rest, before);
 }
 
 RangeOutcome SplitEngine::Range(std::uint32_t range) const {

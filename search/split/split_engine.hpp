@@ -2,6 +2,7 @@
 #pragma once
 
 #include "search/compiled/compiled_pass.hpp"
+#include "search/parallel/once_side_by_side.hpp"
 #include "search/pass_outcome.hpp"
 #include "search/run_settings.hpp"
 #include "search/split/additive_family.hpp"
@@ -63,7 +64,12 @@ bool SplitEngineSuits(const RunSettings& run, const SplitOptions& options = {});
 // Made once per run; ranges may then be worked on side by side.
 class SplitEngine {
  public:
+  // The parts that the ranges share are built by the first ranges that need
+  // them, side by side with other ranges.
   explicit SplitEngine(const RunSettings& run, const SplitOptions& options = {});
+  // Builds every shared part now, side by side, rather than in the first
+  // ranges.
+  void BuildSharedParts() const;
 
   std::uint32_t RangeCount() const { return rangeCount_; }
   std::uint32_t SignCodesPerRange() const { return codesPerRange_; }
@@ -77,6 +83,12 @@ class SplitEngine {
                                   std::uint32_t count) const;
 
  private:
+  // Each shared part, built first if no range has built it yet.
+  const AdditiveFamily& Additive() const;
+  const MiddleProductFamily& MiddleProduct() const;
+  const GroupEnds& Ends() const;
+  const MiddleGroupFamily& MiddleGroup() const;
+  const GroupProductFamily& GroupProduct() const;
   void Collect(std::uint32_t range, HitCollector& hits,
                std::array<std::uint32_t, kFamilyCount>& byFamily) const;
   // Which placements no family takes, for each set of gaps that hold + or -.
@@ -90,12 +102,18 @@ class SplitEngine {
   const HitKeyLayout& layout_;
   int gaps_ = 0;
   int fixedSigns_ = 0;
-  // Built side by side when the engine is made.
-  std::optional<AdditiveFamily> additive_;
-  std::optional<MiddleProductFamily> middleProduct_;
-  std::optional<GroupEnds> groupEnds_;
-  std::optional<MiddleGroupFamily> middleGroup_;
-  std::optional<GroupProductFamily> groupProduct_;
+  bool wide_ = false;  // the product and group families join by sorted values
+  // Built once each, when first needed.
+  mutable std::optional<AdditiveFamily> additive_;
+  mutable std::optional<MiddleProductFamily> middleProduct_;
+  mutable std::optional<GroupEnds> groupEnds_;
+  mutable std::optional<MiddleGroupFamily> middleGroup_;
+  mutable std::optional<GroupProductFamily> groupProduct_;
+  mutable OnceSideBySide additiveBuilt_;
+  mutable OnceSideBySide middleProductBuilt_;
+  mutable OnceSideBySide groupEndsBuilt_;
+  mutable OnceSideBySide middleGroupBuilt_;
+  mutable OnceSideBySide groupProductBuilt_;
   std::size_t mostHitsPerRange_;
   bool countsInPlace_ = false;  // every range counted whole
   std::uint32_t rangeCount_ = 1;
