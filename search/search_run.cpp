@@ -3,6 +3,7 @@
 
 #include "platform/text_conversions.hpp"
 #include "search/counted_passes.hpp"
+#include "search/parallel/made_ahead.hpp"
 #include "search/parallel/ordered_pipeline.hpp"
 #include "search/parallel/thread_limit.hpp"
 #include "search/run_inputs.hpp"
@@ -175,22 +176,28 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator,
             return passes(outcome.range * codes, codes);
           }
           // The lines are written here, a stretch of sign codes at a time
-          // on the run's threads: a range waits holding only its keys.
+          // on the run's threads, the next while one is applied: a range
+          // waits holding only its keys.
           const std::uint32_t codes = engine->SignCodesPerRange();
-          for (std::uint32_t first = 0; first < codes; first += kSignCodesPerStretch) {
-            const std::vector<PassOutcome> stretch =
-                engine->Passes(outcome, first, kSignCodesPerStretch);
-            for (std::uint32_t i = 0; i < stretch.size(); ++i) {
-              if (applier.Apply(stretch[i])) continue;
-              // A range counted whole brings its counts with its last pass:
-              // stopped before it, the passes applied count theirs anew.
-              const std::uint32_t applied = first + i + 1;
-              if (outcome.countedWhole && applied < codes)
-                countApplied(outcome.range * codes, applied);
-              return false;
-            }
-          }
-          return true;
+          const std::uint32_t stretches = (codes + kSignCodesPerStretch - 1) / kSignCodesPerStretch;
+          return MadeAheadInOrder(
+              stretches,
+              [&](std::uint32_t s) {
+                return engine->Passes(outcome, s * kSignCodesPerStretch, kSignCodesPerStretch);
+              },
+              [&](std::uint32_t s, const std::vector<PassOutcome>& stretch) {
+                for (std::uint32_t i = 0; i < stretch.size(); ++i) {
+                  if (applier.Apply(stretch[i])) continue;
+                  // A range counted whole brings its counts with its last
+                  // pass: stopped before it, the passes applied count theirs
+                  // anew.
+                  const std::uint32_t applied = s * kSignCodesPerStretch + i + 1;
+                  if (outcome.countedWhole && applied < codes)
+                    countApplied(outcome.range * codes, applied);
+                  return false;
+                }
+                return true;
+              });
         });
   } else {
     completed = passes(0, run.signCodeCount);

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/race_annotations.hpp"
+
+// The scheduler hands a task's captures to its thread out of
+// ThreadSanitizer's sight (see side_by_side.hpp): a thread-sanitized build
+// makes each item just before its use, as the serial build does.
+#if !MORVANE_SERIAL_THREADS && !defined(MORVANE_THREAD_SANITIZER)
+#define MORVANE_MADE_AHEAD 1
+#include <tbb/task_group.h>
+#else
+#define MORVANE_MADE_AHEAD 0
+#endif
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+namespace morvane {
+
+// use(i, make(i)) for i = 0, 1, ... count - 1, in order, on the calling
+// thread; while item i is used, item i + 1 is made on another thread where
+// one is free (else by the calling thread, after the use). Stops after the
+// first use that returns false; returns whether every use returned true.
+// The serial build makes each item just before its use.
+template <class Make, class Use>
+bool MadeAheadInOrder(std::uint32_t count, Make make, Use use) {
+  if (count == 0) return true;
+  auto current = make(std::uint32_t{0});
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::optional<decltype(current)> next;
+#if !MORVANE_MADE_AHEAD
+    if (!use(i, current)) return false;
+    if (i + 1 < count) next.emplace(make(i + 1));
+#else
+    tbb::task_group ahead;
+    if (i + 1 < count) ahead.run([&next, &make, i] { next.emplace(make(i + 1)); });
+    bool going = false;
+    try {
+      going = use(i, current);
+    } catch (...) {
+      ahead.wait();
+      throw;
+    }
+    ahead.wait();
+    if (!going) return false;
+#endif
+    if (next) current = std::move(*next);
+  }
+  return true;
+}
+
+}  // namespace morvane
