@@ -128,7 +128,6 @@ void ResultOutput::TakeViewed(ViewedLines& viewed, Block& block) {
   unflushed_ = unflushed_ || !viewed.text.empty();
   for (std::size_t pairs = 0; pairs < leftOut_.size(); ++pairs)
     leftOut_[pairs] += viewed.leftOut[pairs];
-  for (const auto& [kind, value] : viewed.tallied) tally_->Add(kind, value);
 }
 
 std::string ResultOutput::Notes() const {

@@ -6,8 +6,8 @@
 namespace morvane {
 
 // Whether a pair of brackets of the arrangement changes nothing by the rules
-// of precedence alone (search/essential_brackets.hpp), for a hit read back
-// from its line.
+// of precedence alone (search/essential_brackets.hpp), for a hit's
+// arrangement.
 bool HasSuperfluousPair(const Arrangement& arrangement);
 
 }  // namespace morvane
