@@ -3,7 +3,9 @@
 
 #include "platform/race_annotations.hpp"
 
-#if !MORVANE_SERIAL_THREADS
+#if MORVANE_SERIAL_THREADS
+#include <mutex>
+#else
 #include <tbb/collaborative_call_once.h>
 #endif
 
@@ -11,16 +13,15 @@ namespace morvane {
 
 // A job done once, by the first thread that needs what it makes. Threads
 // that need it while it runs take on the work of its parallel loops instead
-// of idling, and go on once it is done. The serial build does it on the
-// first call. A job that throws is tried again by the next call.
+// of idling, and go on once it is done. The serial build, whose threads
+// are the caller's own if any, waits for it. A job that throws is tried
+// again by the next call.
 class OnceSideBySide {
  public:
   template <class Job>
   void Do(Job&& job) {
 #if MORVANE_SERIAL_THREADS
-    if (done_) return;
-    job();
-    done_ = true;
+    std::call_once(flag_, job);
 #else
     tbb::collaborative_call_once(flag_, [&] {
       job();
@@ -32,7 +33,7 @@ class OnceSideBySide {
 
  private:
 #if MORVANE_SERIAL_THREADS
-  bool done_ = false;
+  std::once_flag flag_;
 #else
   tbb::collaborative_once_flag flag_;
 #endif
