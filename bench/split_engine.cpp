@@ -29,25 +29,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
+using morvane::bench::Case;
+using morvane::bench::Chosen;
 using morvane::bench::Clock;
 using morvane::bench::Median;
 using morvane::bench::Option;
 using morvane::bench::SecondsSince;
 
 constexpr morvane::OptionBoxes kEveryBox{true, true, true, true};
-
-struct Case {
-  const char* name;
-  int item;
-  std::int64_t year;
-  std::int64_t tolerance;
-};
 
 const Case kCases[] = {
     {"row6-2027", 4, 2027, 0},          {"row7-2027", 3, 2027, 0},
@@ -60,19 +54,6 @@ const Case kCases[] = {
     {"row10-2020pm3", 0, 2020, 3},      {"row10-2020pm15", 0, 2020, 15},
     {"row10-2020pm100", 0, 2020, 100},  {"row10-2020pm300", 0, 2020, 300},
 };
-
-bool Chosen(int argc, char** argv, const char* name) {
-  bool any = false;
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i][0] == '-') {
-      ++i;  // an option's value
-      continue;
-    }
-    any = true;
-    if (std::strcmp(argv[i], name) == 0) return true;
-  }
-  return !any;
-}
 
 int Run(int argc, char** argv) {
   const int rounds = static_cast<int>(std::max(1L, Option(argc, argv, "--rounds", 3)));
