@@ -65,7 +65,8 @@ async function pageRun(site, settings, workers) {
       for (const entry of list.getEntries()) globalThis.longestTask = Math.max(globalThis.longestTask, entry.duration);
     }).observe({ type: 'longtask' });
   });
-  // The page makes the next run's workers ahead; Start is timed from there.
+  // The page makes the next run's workers ahead; Start is timed from there
+  // (a build of the page from before that has no such seam).
   await page.evaluate(() => import('./js/page.js').then((m) => m.pageSeams.workersReady?.()));
   await runToEnd(page, settings, { timeout: 600_000 });
   const measured = await page.evaluate(() => import('./js/page.js').then(async (m) => {

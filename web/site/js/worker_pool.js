@@ -39,7 +39,7 @@ export class WorkerPool {
   constructor(size) {
     this.size = size;
     this.waiting = [];
-    this.refill();
+    for (let i = 0; i < size; ++i) this.makeOne();
     this.refilled = new Promise((done) => whenIdle(() => warmUp().then(done)));
   }
 
@@ -68,12 +68,13 @@ export class WorkerPool {
     // One a task too: a worker's start costs this thread a little each.
     this.refilled = Promise.all(Array.from({ length: this.size }, () =>
       new Promise((done) => whenIdle(() => {
-        if (this.waiting.length < this.size) this.waiting.push(new EngineWorker());
+        this.makeOne();
         done();
       }))));
   }
 
-  refill() {
-    while (this.waiting.length < this.size) this.waiting.push(new EngineWorker());
+  // One more worker for the next run, unless it has them all.
+  makeOne() {
+    if (this.waiting.length < this.size) this.waiting.push(new EngineWorker());
   }
 }
