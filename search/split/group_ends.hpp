@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace morvane {
@@ -57,6 +58,10 @@ struct GroupClass {
 struct GroupClasses {
   std::vector<GroupClass> classes;
   std::vector<std::uint64_t> orders;
+
+  std::span<const std::uint64_t> OrdersOf(const GroupClass& c) const {
+    return std::span(orders).subspan(c.begin, c.end - c.begin);
+  }
 };
 
 // The classes of a range for each first number f (up to the lowest middle

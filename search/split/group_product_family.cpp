@@ -117,9 +117,7 @@ void GroupProductFamily::Collect(std::uint32_t range, const GroupEndsOfRange& en
             if (wideWindow_) {
               const auto emit = [&](std::uint64_t order, std::int64_t n) {
                 order = (order & groupEnds) | section;
-                for (std::uint32_t k = cls.begin; k < cls.end; ++k) {
-                  hits.Add({order | outer.orders[k], n});
-                }
+                hits.AddAlike(order, outer.OrdersOf(cls), n);
               };
               for (const Inner& c : inner) JoinWide(cls, c.value, c.order, heads, factors, emit);
               continue;
@@ -132,9 +130,7 @@ void GroupProductFamily::Collect(std::uint32_t range, const GroupEndsOfRange& en
                 const auto emit = [&](const Flat& x, const ValueStore::Entry& y) {
                   if (!cls.Reaches(Plus(c.value, Times(x.value, y.value)), n)) return;
                   const std::uint64_t order = ((c.order | x.order | y.order) & groupEnds) | section;
-                  for (std::uint32_t k = cls.begin; k < cls.end; ++k) {
-                    hits.Add({order | outer.orders[k], n});
-                  }
+                  hits.AddAlike(order, outer.OrdersOf(cls), n);
                 };
                 // The product X Y the group needs, as a double; exactly near
                 // cancellation.

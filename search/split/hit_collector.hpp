@@ -5,6 +5,7 @@
 #include "search/split/in_place_counts.hpp"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace morvane {
@@ -33,6 +34,18 @@ class HitCollector {
     }
     if (keys_.size() == limit_) throw TooManyHits{};
     keys_.push_back(hit);
+  }
+  // The hits of arrangements of one value and kind, `order` completed by
+  // each of `ends`: counted at once, as one entry of their number, when the
+  // counts ask nothing of a hit's own placement.
+  void AddAlike(std::uint64_t order, std::span<const std::uint64_t> ends, std::int64_t value) {
+    if (ends.empty()) return;
+    if (counts_ != nullptr && counts_->CountsAlike()) {
+      found_ += ends.size();
+      counts_->Add({order | ends.front(), value}, static_cast<std::uint32_t>(ends.size()));
+      return;
+    }
+    for (const std::uint64_t end : ends) Add({order | end, value});
   }
   HitKeys& keys() { return keys_; }
   // Hits found so far.

@@ -22,17 +22,21 @@ class InPlaceCounts {
   // window: the run's, one that Fits.
   InPlaceCounts(const RunSettings& run, const HitKeyLayout& layout, const ValueRange& window);
 
-  void Add(const HitKey& hit) {
+  // `count` hits of the key's value and kind, each with the key's placement.
+  void Add(const HitKey& hit, std::uint32_t count = 1) {
     const int pairs = layout_.PairsOf(hit.order);
     const int kind = CountedKindOf(pairs, factorialBox_);
     if (essentialOnly_ && pairs > 0 && layout_.HasSuperfluousPair(hit.order)) {
-      ++leftOut_[static_cast<std::size_t>(kind)];
+      leftOut_[static_cast<std::size_t>(kind)] += count;
       return;
     }
     const std::uint64_t offset =
         static_cast<std::uint64_t>(hit.value) - static_cast<std::uint64_t>(low_);
-    ++table_[offset * kCountedKinds + static_cast<std::uint64_t>(kind)];
+    table_[offset * kCountedKinds + static_cast<std::uint64_t>(kind)] += count;
   }
+  // Whether hits of one value and kind count alike, whatever their
+  // placements: not when a placement decides whether a hit is left out.
+  bool CountsAlike() const { return !essentialOnly_; }
 
   // The counts, as a pass's, in ascending value.
   void Into(PassCounts& counts) const;

@@ -111,9 +111,7 @@ void MiddleGroupFamily::Join(const GroupClasses& classes, const ValueStore::Entr
       const auto found = [&](const ValueStore::Entry& entry) {
         if (!cls.Reaches(Plus(half.value, entry.value), n)) return;
         const std::uint64_t both = order | (entry.order & otherMask);
-        for (std::uint32_t k = cls.begin; k < cls.end; ++k) {
-          hits.Add({both | classes.orders[k], n});
-        }
+        hits.AddAlike(both, classes.OrdersOf(cls), n);
       };
       const GroupTarget& target = cls.targets[static_cast<std::size_t>(n - window.low)];
       if (target.kind == GroupTarget::kEvery) {
@@ -156,7 +154,7 @@ void MiddleGroupFamily::JoinWide(const GroupClasses& classes, const ValueStore::
       const std::optional<std::int64_t> n = cls.WholeTotal(Plus(left.value, right.value), window);
       if (!n) return;
       const std::uint64_t both = order | (right.order & rightEnd);
-      for (std::uint32_t k = cls.begin; k < cls.end; ++k) hits.Add({both | classes.orders[k], *n});
+      hits.AddAlike(both, classes.OrdersOf(cls), *n);
     };
     if (span.kind == GroupTarget::kEvery) {
       halves.ForAll(0, found);

@@ -248,9 +248,7 @@ void MiddleProductFamily::JoinByTargets(const Classes& classes, const ValueStore
   const auto emit = [&](const Unreduced& x, const Need& need) {
     if (!SumsTo(need.c->value, x.value, need.factor->value, need.n)) return;
     const std::uint64_t both = x.order | need.factor->order | layout.Section(need.pairs);
-    for (std::uint32_t k = need.c->begin; k < need.c->end; ++k) {
-      hits.Add({both | classes.orders[k], need.n});
-    }
+    hits.AddAlike(both, classes.OrdersOf(*need.c), need.n);
   };
   for (const Unreduced& x : heads) {
     wanted.FindNear(x.pairs, ToDouble(x.value),
@@ -278,9 +276,7 @@ void MiddleProductFamily::Join(const Classes& classes, const Fraction& value, st
         const auto found = [&](const ValueStore::Entry& y) {
           if (!SumsTo(c.value, value, y.value, n)) return;
           const std::uint64_t both = order | y.order | layout.Section(total);
-          for (std::uint32_t k = c.begin; k < c.end; ++k) {
-            hits.Add({both | classes.orders[k], n});
-          }
+          hits.AddAlike(both, classes.OrdersOf(c), n);
         };
         if (value.num == 0) {
           if (rest == 0) other.ForAll(total - pairsBefore, found);
@@ -317,7 +313,7 @@ void MiddleProductFamily::JoinWide(const Classes& classes, const Unreduced& x,
       if (exact.den != 1 || exact.num < window.low || exact.num > window.high) return;
       const auto n = static_cast<std::int64_t>(exact.num);
       const std::uint64_t both = x.order | y.order | layout.Section(total);
-      for (std::uint32_t k = c.begin; k < c.end; ++k) hits.Add({both | classes.orders[k], n});
+      hits.AddAlike(both, classes.OrdersOf(c), n);
     };
     for (int total = pairsBefore; total <= 3; ++total) {
       if (!row_.Section(total)) continue;

@@ -8,6 +8,7 @@
 #include "search/split/value_store.hpp"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace morvane {
@@ -54,6 +55,9 @@ class MiddleProductFamily {
     std::vector<double> rests;  // by class, then by n from the window's low end
     std::size_t wholeNumbers = 0;
 
+    std::span<const std::uint64_t> OrdersOf(const Class& c) const {
+      return std::span(orders).subspan(c.begin, c.end - c.begin);
+    }
     double Rest(const Class& c, std::int64_t fromLow) const {
       return rests[static_cast<std::size_t>(&c - classes.data()) * wholeNumbers +
                    static_cast<std::size_t>(fromLow)];
