@@ -5,7 +5,8 @@
 const decoder = new TextDecoder('utf-8');
 
 export class LineStore {
-  // Past limitBytes the store drops its lines and keeps only their count.
+  // Past limitBytes (of lines and hits) the store drops its lines and keeps
+  // only their count.
   constructor(limitBytes = Infinity) {
     this.limitBytes = limitBytes;
     this.clear();
@@ -25,13 +26,15 @@ export class LineStore {
   // lines are no longer kept.
   append(bytes, ends, decided = null) {
     if (ends.length === 0) return this.kept;
-    if (this.kept && this.byteCount + bytes.byteLength > this.limitBytes) {
+    // The hits kept with the lines count towards the limit too.
+    const size = bytes.byteLength + (decided?.byteLength ?? 0);
+    if (this.kept && this.byteCount + size > this.limitBytes) {
       this.blocks = [];
       this.kept = false;
     }
     if (this.kept) this.blocks.push({ bytes, ends, decided, first: this.lineCount });
     this.lineCount += ends.length;
-    this.byteCount += bytes.byteLength;
+    this.byteCount += size;
     return this.kept;
   }
 
