@@ -24,15 +24,15 @@ class InPlaceCounts {
 
   // `count` hits of the key's value and kind, each with the key's placement.
   void Add(const HitKey& hit, std::uint32_t count = 1) {
-    const int pairs = layout_.PairsOf(hit.order);
+    const int pairs = layout_->PairsOf(hit.order);
     const int kind = CountedKindOf(pairs, factorialBox_);
-    if (essentialOnly_ && pairs > 0 && layout_.HasSuperfluousPair(hit.order)) {
+    if (essentialOnly_ && pairs > 0 && layout_->HasSuperfluousPair(hit.order)) {
       leftOut_[static_cast<std::size_t>(kind)] += count;
       return;
     }
     const std::uint64_t offset =
         static_cast<std::uint64_t>(hit.value) - static_cast<std::uint64_t>(low_);
-    table_[offset * kCountedKinds + static_cast<std::uint64_t>(kind)] += count;
+    table_[offset * kPairCounts + static_cast<std::uint64_t>(pairs)] += count;
   }
   // Whether hits of one value and kind count alike, whatever their
   // placements: not when a placement decides whether a hit is left out.
@@ -42,11 +42,14 @@ class InPlaceCounts {
   void Into(PassCounts& counts) const;
 
  private:
-  const HitKeyLayout& layout_;
-  const bool factorialBox_;
-  const bool essentialOnly_;
-  const std::int64_t low_;
-  std::vector<std::uint32_t> table_;  // by value from the window's low end, then kind
+  const HitKeyLayout* layout_;
+  bool factorialBox_;
+  bool essentialOnly_;
+  std::int64_t low_;
+  // A run's kinds of line differ by their pairs alone: the factorial box is
+  // the run's.
+  static constexpr std::uint64_t kPairCounts = 4;
+  std::vector<std::uint32_t> table_;  // by value from the window's low end, then pairs
   std::array<std::int64_t, kCountedKinds> leftOut_{};
 };
 

@@ -219,10 +219,9 @@ RangeOutcome SplitEngine::Range(std::uint32_t range) const {
   RangeOutcome outcome;
   outcome.range = range;
   if (countsInPlace_) {
-    InPlaceCounts counts(run_, layout_, row_.window());
+    InPlaceCounts& counts = outcome.counted.emplace(run_, layout_, row_.window());
     HitCollector hits(counts);
     Collect(range, hits, outcome.hitsByFamily);
-    counts.Into(outcome.counted);
     outcome.countedWhole = true;
     return outcome;
   }
@@ -251,7 +250,7 @@ std::vector<PassOutcome> SplitEngine::Passes(const RangeOutcome& outcome, std::u
   count = std::min(count, codesPerRange_ - first);
   std::vector<PassOutcome> passes(count, counts_);
   if (outcome.countedWhole) {
-    if (count > 0 && first + count == codesPerRange_) passes.back().counts = outcome.counted;
+    if (count > 0 && first + count == codesPerRange_) outcome.counted->Into(passes.back().counts);
     return passes;
   }
   const std::uint32_t firstCode = outcome.range * codesPerRange_ + first;

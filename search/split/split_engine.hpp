@@ -9,6 +9,7 @@
 #include "search/split/group_ends.hpp"
 #include "search/split/group_product_family.hpp"
 #include "search/split/hit_key.hpp"
+#include "search/split/in_place_counts.hpp"
 #include "search/split/middle_group_family.hpp"
 #include "search/split/middle_product_family.hpp"
 #include "search/split/row_shape.hpp"
@@ -44,7 +45,9 @@ struct RangeOutcome {
   HitKeys hits;
   bool tooManyHits = false;
   bool countedWhole = false;
-  PassCounts counted;
+  // A range counted whole: its table, made into its last pass's counts
+  // when its passes are wanted, so that a range waits with its table alone.
+  std::optional<InPlaceCounts> counted;
   // How many of its hits each family found (Rest: the compiled pass); none
   // when it gave up.
   std::array<std::uint32_t, kFamilyCount> hitsByFamily{};
