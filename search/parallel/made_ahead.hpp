@@ -8,6 +8,7 @@
 // makes each item just before its use, as the serial build does.
 #if !MORVANE_SERIAL_THREADS && !defined(MORVANE_THREAD_SANITIZER)
 #define MORVANE_MADE_AHEAD 1
+#include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 #else
 #define MORVANE_MADE_AHEAD 0
@@ -34,16 +35,21 @@ bool MadeAheadInOrder(std::uint32_t count, Make make, Use use) {
     if (!use(i, current)) return false;
     if (i + 1 < count) next.emplace(make(i + 1));
 #else
-    tbb::task_group ahead;
-    if (i + 1 < count) ahead.run([&next, &make, i] { next.emplace(make(i + 1)); });
-    bool going = false;
-    try {
-      going = use(i, current);
-    } catch (...) {
+    // Isolated: waiting for the item made ahead, the thread takes on that
+    // item's work alone, never a long task of the caller's.
+    const bool going = tbb::this_task_arena::isolate([&] {
+      tbb::task_group ahead;
+      if (i + 1 < count) ahead.run([&next, &make, i] { next.emplace(make(i + 1)); });
+      bool used = false;
+      try {
+        used = use(i, current);
+      } catch (...) {
+        ahead.wait();
+        throw;
+      }
       ahead.wait();
-      throw;
-    }
-    ahead.wait();
+      return used;
+    });
     if (!going) return false;
 #endif
     if (next) current = std::move(*next);
