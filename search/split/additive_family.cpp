@@ -58,7 +58,9 @@ AdditiveFamily::AdditiveFamily(const RowShape& row, int fixedSigns)
   });
 }
 
-void AdditiveFamily::Store(Cut& cut, const std::vector<std::vector<Suffix>>& walked) {
+void AdditiveFamily::Store(Cut& cut, std::vector<std::vector<Suffix>>& walked) {
+  // Each share's suffixes go once stored: both at once would take the
+  // memory of the ranges that start beside the build.
   cut.suffixes.Fill(
       walked.size(), [&](std::size_t share) { return walked[share].size(); },
       [&](std::size_t share, std::size_t i) {
@@ -66,7 +68,8 @@ void AdditiveFamily::Store(Cut& cut, const std::vector<std::vector<Suffix>>& wal
         return std::tuple{
             (suffix.order & cut.rangeSigns) | static_cast<std::uint64_t>(suffix.pairs),
             Split(suffix.value), suffix.order};
-      });
+      },
+      [&](std::size_t share) { std::vector<Suffix>().swap(walked[share]); });
 }
 
 void AdditiveFamily::StoreTargets(Cut& cut, const std::vector<std::vector<Suffix>>& walked) {

@@ -51,8 +51,8 @@ class AdditiveFamily {
     std::uint64_t order = 0;
     int pairs = 0;
   };
-  // The suffixes as walked, in shares.
-  void Store(Cut& cut, const std::vector<std::vector<Suffix>>& walked);
+  // The suffixes as walked, in shares; they are used up.
+  void Store(Cut& cut, std::vector<std::vector<Suffix>>& walked);
   // Leaves byTargets false when a target does not fit 128 bits.
   void StoreTargets(Cut& cut, const std::vector<std::vector<Suffix>>& walked);
 

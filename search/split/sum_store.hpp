@@ -19,9 +19,9 @@ class SumStore {
  public:
   // Adds the parts of `shares` lists, side by side, part j of list s being
   // {group, value, order} = part(s, j) for j < sizeOf(s), then seals the
-  // store.
-  template <class SizeOf, class PartAt>
-  void Fill(std::size_t shares, SizeOf&& sizeOf, PartAt&& part) {
+  // store. Once list s is read, done(s) is called: its storage may go.
+  template <class SizeOf, class PartAt, class Done>
+  void Fill(std::size_t shares, SizeOf&& sizeOf, PartAt&& part, Done&& done) {
     std::vector<std::size_t> firsts(shares + 1, 0);  // of each list's parts
     for (std::size_t s = 0; s < shares; ++s) firsts[s + 1] = firsts[s] + sizeOf(s);
     const std::size_t count = firsts[shares];
@@ -38,6 +38,7 @@ class SumStore {
           wide[s].push_back({group, value, order});
         }
       }
+      done(s);
     });
     // Wide parts are rare: most stores have no gaps to close.
     std::size_t kept = 0;
