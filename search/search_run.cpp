@@ -12,6 +12,7 @@
 #include "search/variant_pass.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,8 +28,9 @@ constexpr unsigned kRangesAhead = 2;
 // ones do not leave threads idle; more ranges cost more shared work.
 constexpr unsigned kRangesPerThread = 4;
 // Sign codes of a range whose lines are written at once, before they are
-// applied.
-constexpr std::uint32_t kSignCodesPerStretch = 256;
+// applied: few, since two stretches wait written at once, the lines of
+// hundreds of hits each on wide windows.
+constexpr std::uint32_t kSignCodesPerStretch = 64;
 
 // Applies the outcomes of the passes to the window, in sign-code order.
 class OutcomeApplier {
@@ -167,6 +169,9 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator,
   }
   bool completed = false;
   if (engine) {
+    // Two stretches of passes, written and applied in turns: their lines'
+    // storage serves the whole run, never handed between threads' heaps.
+    std::array<std::vector<PassOutcome>, 2> stretchBuffers;
     completed = RunInOrder<RangeOutcome>(
         threadCount, rangesInFlight, engine->RangeCount(),
         [&engine](std::uint32_t range) { return engine->Range(range); },
@@ -181,9 +186,9 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator,
           const std::uint32_t codes = engine->SignCodesPerRange();
           const std::uint32_t stretches = (codes + kSignCodesPerStretch - 1) / kSignCodesPerStretch;
           return MadeAheadInOrder(
-              stretches,
-              [&](std::uint32_t s) {
-                return engine->Passes(outcome, s * kSignCodesPerStretch, kSignCodesPerStretch);
+              stretches, stretchBuffers,
+              [&](std::uint32_t s, std::vector<PassOutcome>& stretch) {
+                engine->Passes(outcome, s * kSignCodesPerStretch, kSignCodesPerStretch, stretch);
               },
               [&](std::uint32_t s, const std::vector<PassOutcome>& stretch) {
                 for (std::uint32_t i = 0; i < stretch.size(); ++i) {

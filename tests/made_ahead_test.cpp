@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
@@ -22,11 +23,12 @@ TEST(MadeAheadInOrder, UsesEveryItemInOrderAndStopsWhereAUseSaysSo) {
     SCOPED_TRACE(c.count * 1000 + c.stopAt);
     std::vector<char> made(c.count, 0);
     std::vector<std::uint32_t> used;
+    std::array<std::vector<std::uint32_t>, 2> buffers;
     const bool completed = MadeAheadInOrder(
-        c.count,
-        [&](std::uint32_t i) {
+        c.count, buffers,
+        [&](std::uint32_t i, std::vector<std::uint32_t>& item) {
           made[i] = 1;
-          return std::vector<std::uint32_t>(i % 7 + 1, i);
+          item.assign(i % 7 + 1, i);
         },
         [&](std::uint32_t i, const std::vector<std::uint32_t>& item) {
           EXPECT_EQ(item, std::vector<std::uint32_t>(i % 7 + 1, i));
@@ -46,13 +48,15 @@ TEST(MadeAheadInOrder, UsesEveryItemInOrderAndStopsWhereAUseSaysSo) {
 TEST(MadeAheadInOrder, AFailingMakeOrUseEndsTheLoopWithItsError) {
   for (const bool inUse : {false, true}) {
     std::uint32_t lastUsed = 0;
+    std::array<std::uint32_t, 2> buffers{};
     EXPECT_THROW(MadeAheadInOrder(
-                     10,
-                     [&](std::uint32_t i) {
+                     10, buffers,
+                     [&](std::uint32_t i, std::uint32_t& item) {
                        if (!inUse && i == 4) throw std::runtime_error("no item 4");
-                       return i;
+                       item = i;
                      },
-                     [&](std::uint32_t i, std::uint32_t) {
+                     [&](std::uint32_t i, const std::uint32_t& item) {
+                       EXPECT_EQ(item, i);
                        if (inUse && i == 4) throw std::runtime_error("no use of 4");
                        lastUsed = i;
                        return true;

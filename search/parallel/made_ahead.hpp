@@ -14,35 +14,37 @@
 #define MORVANE_MADE_AHEAD 0
 #endif
 
+#include <array>
 #include <cstdint>
-#include <optional>
-#include <utility>
 
 namespace morvane {
 
-// use(i, make(i)) for i = 0, 1, ... count - 1, in order, on the calling
-// thread; while item i is used, item i + 1 is made on another thread where
-// one is free (else by the calling thread, after the use). Stops after the
-// first use that returns false; returns whether every use returned true.
-// The serial build makes each item just before its use.
-template <class Make, class Use>
-bool MadeAheadInOrder(std::uint32_t count, Make make, Use use) {
+// make(i, item) then use(i, item) for i = 0, 1, ... count - 1, in order, on
+// the calling thread, the items alternating between the two buffers (make
+// may keep the storage that an earlier item left in its buffer); while item
+// i is used, item i + 1 is made on another thread where one is free (else
+// by the calling thread, after the use). Stops after the first use that
+// returns false; returns whether every use returned true. The serial build
+// makes each item just before its use.
+template <class Item, class Make, class Use>
+bool MadeAheadInOrder(std::uint32_t count, std::array<Item, 2>& buffers, Make make, Use use) {
   if (count == 0) return true;
-  auto current = make(std::uint32_t{0});
+  make(std::uint32_t{0}, buffers[0]);
   for (std::uint32_t i = 0; i < count; ++i) {
-    std::optional<decltype(current)> next;
+    Item& current = buffers[i % 2];
+    Item& next = buffers[(i + 1) % 2];
 #if !MORVANE_MADE_AHEAD
-    if (!use(i, current)) return false;
-    if (i + 1 < count) next.emplace(make(i + 1));
+    if (!use(i, static_cast<const Item&>(current))) return false;
+    if (i + 1 < count) make(i + 1, next);
 #else
     // Isolated: waiting for the item made ahead, the thread takes on that
     // item's work alone, never a long task of the caller's.
     const bool going = tbb::this_task_arena::isolate([&] {
       tbb::task_group ahead;
-      if (i + 1 < count) ahead.run([&next, &make, i] { next.emplace(make(i + 1)); });
+      if (i + 1 < count) ahead.run([&next, &make, i] { make(i + 1, next); });
       bool used = false;
       try {
-        used = use(i, current);
+        used = use(i, static_cast<const Item&>(current));
       } catch (...) {
         ahead.wait();
         throw;
@@ -52,7 +54,6 @@ bool MadeAheadInOrder(std::uint32_t count, Make make, Use use) {
     });
     if (!going) return false;
 #endif
-    if (next) current = std::move(*next);
   }
   return true;
 }

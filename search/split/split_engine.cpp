@@ -246,12 +246,25 @@ RangeOutcome SplitEngine::Range(std::uint32_t range) const {
 
 std::vector<PassOutcome> SplitEngine::Passes(const RangeOutcome& outcome, std::uint32_t first,
                                              std::uint32_t count) const {
+  std::vector<PassOutcome> passes;
+  Passes(outcome, first, count, passes);
+  return passes;
+}
+
+void SplitEngine::Passes(const RangeOutcome& outcome, std::uint32_t first, std::uint32_t count,
+                         std::vector<PassOutcome>& passes) const {
   first = std::min(first, codesPerRange_);
   count = std::min(count, codesPerRange_ - first);
-  std::vector<PassOutcome> passes(count, counts_);
+  passes.resize(count);
+  for (PassOutcome& pass : passes) {
+    pass.Clear();
+    pass.candidates = counts_.candidates;
+    pass.placements = counts_.placements;
+    pass.placementTries = counts_.placementTries;
+  }
   if (outcome.countedWhole) {
     if (count > 0 && first + count == codesPerRange_) outcome.counted->Into(passes.back().counts);
-    return passes;
+    return;
   }
   const std::uint32_t firstCode = outcome.range * codesPerRange_ + first;
   // The keys of the sign codes from `code` on: they sort by sign code first.
@@ -276,7 +289,6 @@ std::vector<PassOutcome> SplitEngine::Passes(const RangeOutcome& outcome, std::u
                         if (!run_.decidedHits || run_.linesToo)
                           WriteRangeLines(run_, layout_, firstCode + first, keys, into);
                       });
-  return passes;
 }
 
 bool SplitEngineSuits(const RunSettings& run, const SplitOptions& options) {

@@ -84,6 +84,9 @@ class SplitEngine {
   // its counts with its last pass.
   std::vector<PassOutcome> Passes(const RangeOutcome& outcome, std::uint32_t first,
                                   std::uint32_t count) const;
+  // The same into `passes`, whose lines' storage serves again.
+  void Passes(const RangeOutcome& outcome, std::uint32_t first, std::uint32_t count,
+              std::vector<PassOutcome>& passes) const;
 
  private:
   // Each shared part, built first if no range has built it yet.
