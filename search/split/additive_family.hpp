@@ -13,6 +13,9 @@
 
 namespace morvane {
 
+class ImageReader;
+class ImageWriter;
+
 // The arrangements with a + or - outside every group in a middle gap. Cut
 // there (the one nearest the middle), the value is the prefix plus the
 // suffix, which starts with the cut's sign. A hit is a prefix and a suffix
@@ -28,6 +31,10 @@ class AdditiveFamily {
   // Appends the hits of the range of sign codes whose leading signs are
   // those of `range`.
   void Collect(std::uint32_t range, HitCollector& hits) const;
+
+  // The family as built, into an image, and read back for the same row.
+  void Save(ImageWriter& image) const;
+  AdditiveFamily(const RowShape& row, int fixedSigns, ImageReader& image);
 
  private:
   // The prefix n - suffix that a suffix needs to reach n.

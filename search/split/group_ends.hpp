@@ -13,6 +13,9 @@
 
 namespace morvane {
 
+class ImageReader;
+class ImageWriter;
+
 // The value a group must take for its ends to reach a whole number n: none,
 // any (the factor around it is zero), or about `approx` (within a relative
 // 2^-50 or so).
@@ -76,6 +79,10 @@ class GroupEnds {
   GroupEnds(const RowShape& row, bool wideWindow);
 
   GroupEndsOfRange OfRange(const RangeSigns& signs) const;
+
+  // The ends as built, into an image, and read back for the same row.
+  void Save(ImageWriter& image) const;
+  GroupEnds(const RowShape& row, bool wideWindow, ImageReader& image);
 
  private:
   struct After {

@@ -13,6 +13,9 @@
 
 namespace morvane {
 
+class ImageReader;
+class ImageWriter;
+
 // The arrangements whose middle gaps all lie inside one pair of brackets,
 // each a * or /: A + K1 op (GA +- X op Y +- GB) * K2 + B, the group's term
 // across the middle cut at its middle gap nearest the middle. For each class
@@ -28,6 +31,10 @@ class GroupProductFamily {
   GroupProductFamily(const RowShape& row, int fixedSigns, bool wideWindow);
 
   void Collect(std::uint32_t range, const GroupEndsOfRange& ends, HitCollector& hits) const;
+
+  // The family as built, into an image, and read back for the same row.
+  void Save(ImageWriter& image) const;
+  GroupProductFamily(const RowShape& row, int fixedSigns, bool wideWindow, ImageReader& image);
 
  private:
   struct Flat {

@@ -13,6 +13,9 @@
 
 namespace morvane {
 
+class ImageReader;
+class ImageWriter;
+
 // The arrangements whose middle gaps all lie inside one pair of brackets,
 // with a + or - in one of them: A + K1 op (L + R) * K2 + B, the group cut at
 // that + or - nearest the middle, op * or /. The ends A, K1 before the group
@@ -29,6 +32,10 @@ class MiddleGroupFamily {
   MiddleGroupFamily(const RowShape& row, int fixedSigns, bool wideWindow);
 
   void Collect(std::uint32_t range, const GroupEndsOfRange& ends, HitCollector& hits) const;
+
+  // The family as built, into an image, and read back for the same row.
+  void Save(ImageWriter& image) const;
+  MiddleGroupFamily(const RowShape& row, int fixedSigns, bool wideWindow, ImageReader& image);
 
  private:
   void Join(const GroupClasses& classes, const ValueStore::Entry& half, const ValueStore& other,

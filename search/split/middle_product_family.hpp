@@ -13,6 +13,9 @@
 
 namespace morvane {
 
+class ImageReader;
+class ImageWriter;
+
 // The arrangements without a + or - outside the groups in any middle gap,
 // but with a * or / there: one term spans the middle, A ± X op Y ± B. Cut at
 // that * or / nearest the middle, the term is X · Y, X its atoms up to the
@@ -29,6 +32,10 @@ class MiddleProductFamily {
   MiddleProductFamily(const RowShape& row, int fixedSigns, bool wideWindow);
 
   void Collect(std::uint32_t range, HitCollector& hits) const;
+
+  // The family as built, into an image, and read back for the same row.
+  void Save(ImageWriter& image) const;
+  MiddleProductFamily(const RowShape& row, int fixedSigns, bool wideWindow, ImageReader& image);
 
  private:
   struct Reduced {

@@ -89,6 +89,11 @@ PassOutcome CountsOfPass(const RunSettings& run) {
 }  // namespace
 
 SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
+    : SplitEngine(run, options, RestUnchosen{}) {
+  ChooseRest();
+}
+
+SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options, RestUnchosen)
     : run_(run),
       row_(run, MiddleWidth(options, run)),
       layout_(row_.layout()),
@@ -107,7 +112,44 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
   rangeCount_ = std::uint32_t{1} << (2 * fixedSigns_);
   codesPerRange_ = run.signCodeCount / rangeCount_;
   counts_ = CountsOfPass(run);
-  ChooseRest();
+}
+
+SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options, ImageReader& reader)
+    : SplitEngine(run, options, RestUnchosen{}) {
+  for (const std::int64_t value : Identity()) reader.Expect(value, "run");
+  reader.Get(rest_);
+  reader.Get(anyRest_);
+  if (rest_.size() != std::size_t{1} << gaps_ || anyRest_.size() != rest_.size())
+    throw ImageRefused("a shared parts image of another row");
+  additive_.emplace(row_, fixedSigns_, reader);
+  middleProduct_.emplace(row_, fixedSigns_, wide_, reader);
+  groupEnds_.emplace(row_, wide_, reader);
+  middleGroup_.emplace(row_, fixedSigns_, wide_, reader);
+  groupProduct_.emplace(row_, fixedSigns_, wide_, reader);
+  for (OnceSideBySide* built : {&additiveBuilt_, &middleProductBuilt_, &groupEndsBuilt_,
+                                &middleGroupBuilt_, &groupProductBuilt_}) {
+    built->Do([] {});
+  }
+}
+
+std::array<std::int64_t, 10> SplitEngine::Identity() const {
+  const ValueRange& window = row_.window();
+  std::int64_t sections = 0;
+  for (int pairs = 0; pairs <= 3; ++pairs) sections |= std::int64_t{row_.Section(pairs)} << pairs;
+  return {row_.numbers(),     row_.maskBits(), window.low, window.high, sections,
+          row_.middleWidth(), fixedSigns_,     wide_,      rangeCount_, window.empty()};
+}
+
+void SplitEngine::SaveSharedParts(ImageWriter& image) const {
+  BuildSharedParts();
+  for (const std::int64_t value : Identity()) image.Put(value);
+  image.Put(rest_);
+  image.Put(anyRest_);
+  image.Put(*additive_);
+  image.Put(*middleProduct_);
+  image.Put(*groupEnds_);
+  image.Put(*middleGroup_);
+  image.Put(*groupProduct_);
 }
 
 void SplitEngine::BuildSharedParts() const {

@@ -13,6 +13,7 @@
 #include "search/split/middle_group_family.hpp"
 #include "search/split/middle_product_family.hpp"
 #include "search/split/row_shape.hpp"
+#include "search/split/shared_parts_image.hpp"
 
 #include <array>
 #include <cstdint>
@@ -70,9 +71,16 @@ class SplitEngine {
   // The parts that the ranges share are built by the first ranges that need
   // them, side by side with other ranges.
   explicit SplitEngine(const RunSettings& run, const SplitOptions& options = {});
+  // An engine of the same run and options as the one that saved the image,
+  // its shared parts read from it rather than built. Throws ImageRefused
+  // for an image of another run, options or version, or one cut short.
+  SplitEngine(const RunSettings& run, const SplitOptions& options, ImageReader& image);
   // Builds every shared part now, side by side, rather than in the first
   // ranges.
   void BuildSharedParts() const;
+  // Every shared part, built first where none is, and the placements left to
+  // the compiled pass, into an image for other engines of the same run.
+  void SaveSharedParts(ImageWriter& image) const;
 
   std::uint32_t RangeCount() const { return rangeCount_; }
   std::uint32_t SignCodesPerRange() const { return codesPerRange_; }
@@ -89,6 +97,12 @@ class SplitEngine {
               std::vector<PassOutcome>& passes) const;
 
  private:
+  struct RestUnchosen {};
+  SplitEngine(const RunSettings& run, const SplitOptions& options, RestUnchosen);
+  // What an image must be made for: the row, its window and sections, and
+  // how the engine cuts it.
+  std::array<std::int64_t, 10> Identity() const;
+
   // Each shared part, built first if no range has built it yet.
   const AdditiveFamily& Additive() const;
   const MiddleProductFamily& MiddleProduct() const;

@@ -11,6 +11,9 @@
 
 namespace morvane {
 
+class ImageReader;
+class ImageWriter;
+
 // Parts of arrangements kept for look-ups by the value that completes them
 // to a whole number: grouped by a key of the caller's (which parts may be
 // joined) and by denominator and remainder in lowest terms, each group
@@ -54,6 +57,9 @@ class SumStore {
     Seal(pending.get(), kept);
   }
   std::size_t size() const { return entryCount_ + wide_.size(); }
+  // A filled store into an image, and back.
+  void Save(ImageWriter& image) const;
+  void Load(ImageReader& image);
 
   // Calls found(floor, order) for every part of the group whose denominator
   // and remainder are those given and whose floor lies in low..high.

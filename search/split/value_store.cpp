@@ -2,6 +2,7 @@
 #include "search/split/value_store.hpp"
 
 #include "search/parallel/side_by_side.hpp"
+#include "search/split/shared_parts_image.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -74,6 +75,42 @@ void ValueStore::SortByValue() {
   for (int pairs = 0; pairs <= 3; ++pairs) {
     std::sort(byValue_.begin() + groups_[pairs], byValue_.begin() + groups_[pairs + 1],
               [](const ByValue& a, const ByValue& b) { return a.approx < b.approx; });
+  }
+}
+
+// The slots, mostly empty, are not saved: the buckets are, in the order
+// Seal placed them, so that placing them again gives the same slots.
+void ValueStore::Save(ImageWriter& image) const {
+  image.Put(entries_);
+  image.Put(byValue_);
+  image.Put(groups_);
+  std::vector<SavedBucket> buckets;
+  for (const Bucket& b : slots_) {
+    if (b.end != 0) buckets.push_back({b.key, b.pairs, b.begin, b.end});
+  }
+  std::sort(buckets.begin(), buckets.end(),
+            [](const SavedBucket& a, const SavedBucket& b) { return a.begin < b.begin; });
+  image.Put(buckets);
+}
+
+void ValueStore::Load(ImageReader& image) {
+  pending_.clear();
+  image.Get(entries_);
+  image.Get(byValue_);
+  image.Get(groups_);
+  std::vector<SavedBucket> buckets;
+  image.Get(buckets);
+  slots_.clear();
+  slotMask_ = 0;
+  if (entries_.empty() && buckets.empty()) return;  // never sealed
+  slots_.assign(std::bit_ceil(2 * buckets.size() + 1), Bucket{});
+  slotMask_ = slots_.size() - 1;
+  for (const SavedBucket& b : buckets) {
+    if (b.begin >= b.end || b.end > entries_.size())
+      throw ImageRefused("a shared parts image whose store is amiss");
+    std::size_t slot = Hash(b.pairs, b.key) & slotMask_;
+    while (slots_[slot].end != 0) slot = (slot + 1) & slotMask_;
+    slots_[slot] = {b.key, b.pairs, b.begin, b.end};
   }
 }
 

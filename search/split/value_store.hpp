@@ -12,6 +12,9 @@
 
 namespace morvane {
 
+class ImageReader;
+class ImageWriter;
+
 // Parts of arrangements kept for look-ups by exact value, grouped by their
 // pairs of brackets (0 to 3). A look-up gives the value sought as a double
 // within a relative 2^-42 of the exact one; the parts near it are then
@@ -34,6 +37,9 @@ class ValueStore {
   // After Seal: orders each group's parts by value too, for FindBetween.
   void SortByValue();
   std::size_t size() const { return entries_.size(); }
+  // A sealed store into an image, and back.
+  void Save(ImageWriter& image) const;
+  void Load(ImageReader& image);
 
   // Calls found(entry) for every part of the group whose value's double
   // lies in low..high (after SortByValue): the caller widens the bounds by
@@ -115,6 +121,14 @@ class ValueStore {
     int pairs = 0;
     std::uint32_t begin = 0;
     std::uint32_t end = 0;  // 0: an empty slot
+  };
+
+  // A bucket as an image keeps it: no padding of unknown bytes.
+  struct SavedBucket {
+    std::uint64_t key;
+    std::int32_t pairs;
+    std::uint32_t begin, end;
+    std::uint32_t unused = 0;
   };
 
   struct ByValue {

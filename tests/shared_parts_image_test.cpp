@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+#include "search/split/shared_parts_image.hpp"
+
+#include "search/run_settings.hpp"
+#include "search/split/split_engine.hpp"
+#include "tests/support/candidate_spaces.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+using test_support::BoxesOf;
+
+std::vector<std::byte> ImageOf(const SplitEngine& engine) {
+  ImageWriter image;
+  engine.SaveSharedParts(image);
+  return image.Take();
+}
+
+// Every range's hits, as keys and values.
+std::vector<HitKey> HitsOf(const SplitEngine& engine) {
+  std::vector<HitKey> all;
+  for (std::uint32_t range = 0; range < engine.RangeCount(); ++range) {
+    const RangeOutcome outcome = engine.Range(range);
+    EXPECT_FALSE(outcome.tooManyHits) << "range " << range;
+    all.insert(all.end(), outcome.hits.begin(), outcome.hits.end());
+  }
+  return all;
+}
+
+struct RoundTrip {
+  const char* name;
+  int rowItem;  // 0: the row 10..1
+  std::int64_t year;
+  std::int64_t tolerance;
+  int boxes;
+};
+
+// An engine read from another's image finds the same hits in every range,
+// and saves the same image: nothing was left out or read amiss. The cases
+// cover the additive family's suffixes stored by value and by target, a
+// window wide enough to join by sorted values, and a row without pairs.
+TEST(SharedPartsImage, ReadBackFindsTheHitsOfTheBuiltParts) {
+  const RoundTrip cases[] = {
+      {"row7_every_box_2027", 3, 2027, 0, 15},
+      {"row8_every_box_2020_within_3", 2, 2020, 3, 15},
+      {"row7_every_box_2020_within_300_wide", 3, 2020, 300, 15},
+      {"row6_factorials_only_minus_100", 4, -100, 0, 8},
+  };
+  for (const RoundTrip& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunSettings run = MakeRunSettings(c.rowItem, c.year, c.tolerance, BoxesOf(c.boxes));
+    SplitOptions options;
+    options.leastRanges = 16;
+    const SplitEngine built(run, options);
+    const std::vector<std::byte> image = ImageOf(built);
+    ImageReader reader(image);
+    const SplitEngine read(run, options, reader);
+    EXPECT_TRUE(reader.AtEnd());
+    const std::vector<HitKey> expected = HitsOf(built);
+    const std::vector<HitKey> hits = HitsOf(read);
+    ASSERT_EQ(hits.size(), expected.size());
+    EXPECT_FALSE(expected.empty());
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+      ASSERT_EQ(hits[i].order, expected[i].order) << "hit " << i;
+      ASSERT_EQ(hits[i].value, expected[i].value) << "hit " << i;
+    }
+    EXPECT_EQ(ImageOf(read), image);
+  }
+}
+
+// ---- Images refused ----
+
+std::string RefusalOf(const std::vector<std::byte>& image, const RunSettings& run,
+                      const SplitOptions& options = {}) {
+  try {
+    ImageReader reader(image);
+    const SplitEngine engine(run, options, reader);
+    return "read";
+  } catch (const ImageRefused& refused) {
+    return refused.what();
+  }
+}
+
+TEST(SharedPartsImage, RefusesAnImageOfAnotherRunOrCutShort) {
+  const RunSettings run = MakeRunSettings(4, 2027, 0, BoxesOf(15));
+  const std::vector<std::byte> image = ImageOf(SplitEngine(run));
+  ASSERT_EQ(RefusalOf(image, run), "read");
+
+  EXPECT_EQ(RefusalOf(image, MakeRunSettings(4, 2028, 0, BoxesOf(15))),
+            "a shared parts image of another run");
+  EXPECT_EQ(RefusalOf(image, MakeRunSettings(4, 2027, 0, BoxesOf(7))),
+            "a shared parts image of another run");
+  EXPECT_EQ(RefusalOf(image, MakeRunSettings(3, 2027, 0, BoxesOf(15))),
+            "a shared parts image of another run");
+  SplitOptions moreRanges;
+  moreRanges.fixedSigns = 1;
+  EXPECT_EQ(RefusalOf(image, run, moreRanges), "a shared parts image of another run");
+
+  std::vector<std::byte> cut(image.begin(), image.end() - 1);
+  EXPECT_EQ(RefusalOf(cut, run), "a shared parts image of another size");
+  // A cut that also says its new size: the parts themselves run out.
+  const std::uint64_t size = cut.size();
+  std::memcpy(cut.data() + ImageWriter::kSizeAt, &size, sizeof size);
+  EXPECT_EQ(RefusalOf(cut, run), "shared parts image cut short");
+  EXPECT_EQ(RefusalOf({}, run), "shared parts image cut short");
+
+  std::vector<std::byte> older = image;
+  const std::uint32_t version = kImageVersion - 1;
+  std::memcpy(older.data() + sizeof kImageKind, &version, sizeof version);
+  EXPECT_EQ(RefusalOf(older, run), "a shared parts image of another version");
+  std::vector<std::byte> other = image;
+  other[0] = std::byte{0};
+  EXPECT_EQ(RefusalOf(other, run), "a shared parts image of another kind");
+}
+
+}  // namespace
+}  // namespace morvane
