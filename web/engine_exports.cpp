@@ -14,6 +14,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
@@ -36,6 +37,7 @@ WebUnit unit;
 constexpr int kViewSlots = 2;
 std::optional<WebView> views[kViewSlots];
 std::string tallyText;
+std::vector<std::byte> sharedImage;
 
 OptionBoxes BoxesOf(int boxes) {
   return {(boxes & 1) != 0, (boxes & 2) != 0, (boxes & 4) != 0, (boxes & 8) != 0};
@@ -76,6 +78,29 @@ MORVANE_EXPORT int morvane_begin(int rowItem, const char* year, const char* tole
 MORVANE_EXPORT int morvane_build() {
   return Guarded([] {
     run.Build();
+    return 0;
+  });
+}
+
+// After morvane_build: what the run's units share, as an image for the
+// other workers of the run; its size. It stays until released.
+MORVANE_EXPORT double morvane_shared_image() {
+  return Guarded([] {
+           sharedImage = run.SharedImage();
+           return 0;
+         }) < 0
+             ? -1
+             : static_cast<double>(sharedImage.size());
+}
+MORVANE_EXPORT const std::byte* morvane_shared_image_data() { return sharedImage.data(); }
+MORVANE_EXPORT std::size_t morvane_shared_image_size() { return sharedImage.size(); }
+MORVANE_EXPORT void morvane_shared_image_release() { std::vector<std::byte>().swap(sharedImage); }
+
+// Builds the run begun last from the image that another worker made of the
+// same request; -1 (the reason in morvane_error) for an image it refuses.
+MORVANE_EXPORT int morvane_build_from(const std::byte* image, std::size_t size) {
+  return Guarded([&] {
+    run.BuildFrom({image, size});
     return 0;
   });
 }

@@ -47,15 +47,48 @@ WebRunProblem WebRun::Begin(const WebRunRequest& request) {
   return WebRunProblem::None;
 }
 
-void WebRun::Build() {
+SplitOptions WebRun::Options() const {
   // Judged and cut as `morvane-search --threads K` does for K workers.
   const RangePlan plan = PlanRanges(workers_);
   SplitOptions split;
   split.mostHitsPerRange = plan.mostHitsPerRange;
   split.leastRanges = plan.leastRanges;
+  return split;
+}
+
+void WebRun::Build() {
+  const SplitOptions split = Options();
   if (SplitEngineSuits(run_, split)) engine_.emplace(run_, split);
+  if (engine_) engine_->BuildSharedParts();  // here, where the page waits, not in a range
+  CutUnits();
+}
+
+std::array<std::int64_t, 5> WebRun::Identity() const {
+  const OptionBoxes& boxes = run_.options;
+  return {run_.signSlotCount, run_.targetYear, run_.tolerance,
+          boxes.onePair | boxes.twoPairs << 1 | boxes.threePairs << 2 | boxes.factorials << 3,
+          workers_};
+}
+
+std::vector<std::byte> WebRun::SharedImage() const {
+  ImageWriter image;
+  for (const std::int64_t value : Identity()) image.Put(value);
+  image.Put(engine_.has_value());
+  if (engine_) engine_->SaveSharedParts(image);
+  return image.Take();
+}
+
+void WebRun::BuildFrom(std::span<const std::byte> image) {
+  engine_.reset();
+  ImageReader reader(image);
+  for (const std::int64_t value : Identity()) reader.Expect(value, "request");
+  if (reader.Get<bool>()) engine_.emplace(run_, Options(), reader);
+  if (!reader.AtEnd()) throw ImageRefused("a shared parts image with more than its parts");
+  CutUnits();
+}
+
+void WebRun::CutUnits() {
   if (engine_) {
-    engine_->BuildSharedParts();  // here, where the page waits, not in a range
     unitCount_ = engine_->RangeCount();
     codesPerUnit_ = engine_->SignCodesPerRange();
   } else {

@@ -5,8 +5,11 @@
 #include "search/run_settings.hpp"
 #include "search/split/split_engine.hpp"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,12 @@ class WebRun {
   WebRunProblem Begin(const WebRunRequest& request);
   // Judges the run and makes what its units share: the slow part.
   void Build();
+  // After Build: what the units share, as an image from which the other
+  // workers of the same request make the run without building it.
+  std::vector<std::byte> SharedImage() const;
+  // Build for a run whose image another worker made from the same request.
+  // Throws ImageRefused for an image of another request or version.
+  void BuildFrom(std::span<const std::byte> image);
 
   std::uint32_t UnitCount() const { return unitCount_; }
   std::uint32_t SignCodesPerUnit() const { return codesPerUnit_; }
@@ -63,6 +72,11 @@ class WebRun {
   void Compute(std::uint32_t unit, WebUnit& out);
 
  private:
+  SplitOptions Options() const;
+  // Cuts the run into units, by the engine's ranges where it has one.
+  void CutUnits();
+  // What an image must be made for: the run, and how many workers share it.
+  std::array<std::int64_t, 5> Identity() const;
   void Add(const PassOutcome& pass, WebUnit& out) const;
   void Passes(std::uint32_t first, std::uint32_t count, WebUnit& out);
 

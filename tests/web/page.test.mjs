@@ -64,6 +64,23 @@ describe('the same bytes as the terminal', () => {
     await page.close();
   });
 
+  // There the workers share one buffer of the run's shared parts, rather
+  // than a copy each.
+  test('row 10, every box, 2027, served cross-origin isolated: the downloaded lines', async () => {
+    const isolatedSite = await startSite({ isolated: true });
+    try {
+      const page = await isolatedSite.newPage();
+      assert.equal(await page.evaluate(() => globalThis.crossOriginIsolated), true);
+      const settings = { rowItem: 0, year: '2027', tolerance: '0', ...everyBox };
+      await runToEnd(page, settings);
+      const shown = await downloadShown(page);
+      assert.ok(shown.equals(terminalOutput(settings)), 'the lines differ from the terminal\'s');
+      assert.deepEqual(page.failures, []);
+    } finally {
+      await isolatedSite.stop();
+    }
+  });
+
   for (const settings of [...drawnSettings(), ...fewerBoxes]) {
     const name = `row ${10 - settings.rowItem}, ${settings.year} - ${settings.tolerance}, ` +
       boxesOf(settings);

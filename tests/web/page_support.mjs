@@ -13,9 +13,10 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const siteFolder = resolve(process.env.MORVANE_SITE ?? join(root, 'build/web/site'));
 const searchProgram = resolve(process.env.MORVANE_SEARCH ?? join(root, 'build/release/cli/morvane-search'));
 
-// The site and a browser, for one test file; stop() ends both.
-export async function startSite(options = {}) {
-  const { server, address } = await serve(siteFolder);
+// The site and a browser, for one test file; stop() ends both. isolated:
+// served with the cross-origin isolation headers, as scripts/web serves it.
+export async function startSite({ isolated = false, ...options } = {}) {
+  const { server, address } = await serve(siteFolder, { isolated });
   const browser = await openBrowser(options);
   return {
     address,

@@ -8,6 +8,8 @@
 importScripts('../morvane-engine.js');
 
 let engine = null;
+// The image of a run's shared parts that another worker made, until read.
+let heldImage = null;
 const encoder = new TextEncoder();
 
 // A copy of `size` bytes of the module's memory at `pointer`.
@@ -31,6 +33,12 @@ function withBytes(arrays, call) {
   } finally {
     for (const pointer of pointers) engine._free(pointer);
   }
+}
+
+// The image this worker's module made, in its memory.
+function imageBytes() {
+  const data = engine._morvane_shared_image_data();
+  return engine.HEAPU8.subarray(data, data + engine._morvane_shared_image_size());
 }
 
 function text(string) {
@@ -66,6 +74,41 @@ const handlers = {
 
   build() {
     check(engine._morvane_build());
+    return { unitCount: engine._morvane_unit_count() };
+  },
+
+  // After build: what the run's units share, as an image for its other
+  // workers, kept here until released. Where the page is cross-origin
+  // isolated, one buffer that they all read; else none: they take copies.
+  makeImage() {
+    if (engine._morvane_shared_image() < 0) check(-1);
+    if (!self.crossOriginIsolated) return {};
+    const image = new SharedArrayBuffer(imageBytes().byteLength);
+    new Uint8Array(image).set(imageBytes());
+    return { image };
+  },
+
+  releaseImage() {
+    engine._morvane_shared_image_release();
+    return {};
+  },
+
+  // A copy of the image this worker made or holds, for another worker.
+  copyOfImage() {
+    const image = heldImage ? heldImage.slice(0) : imageBytes().slice().buffer;
+    return [{ image }, [image]];
+  },
+
+  holdImage({ image }) {
+    heldImage = image;
+    return {};
+  },
+
+  // Makes the run begun last from the image this worker holds.
+  buildFrom() {
+    const image = new Uint8Array(heldImage);
+    heldImage = null;
+    withBytes([image], (pointer) => check(engine._morvane_build_from(pointer, image.byteLength)));
     return { unitCount: engine._morvane_unit_count() };
   },
 

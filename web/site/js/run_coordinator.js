@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// One run on many workers: every worker makes the run, units are handed out
-// as workers become free, and their outcomes are applied strictly in unit
+// One run on many workers: every worker makes the run (one builds what the
+// units share, the others read its image of it), units are handed out as
+// workers become free, and their outcomes are applied strictly in unit
 // order, so that the lines never depend on the number of workers.
 
 // Units computed ahead of the one applied next, per worker: enough to keep
@@ -42,12 +43,54 @@ export class Run {
     this.done = new Map();
     this.finished = false;
     activeRuns.add(this);
-    for (const worker of this.workers) this.begin(worker);
+    const [builder, ...readers] = this.workers;
+    for (const worker of readers) {
+      worker.imageSpread = new Promise((spread) => {
+        worker.spread = spread;
+      });
+    }
+    this.begin(builder, async () => {
+      const built = await builder.call('build');
+      if (readers.length > 0) this.spreadImage(builder, readers);
+      return built;
+    });
+    for (const worker of readers) {
+      this.begin(worker, () => worker.imageSpread.then(() => worker.call('buildFrom')));
+    }
+  }
+
+  // Hands the builder's image of the shared parts to the other workers:
+  // one shared buffer where the page is cross-origin isolated; else each
+  // worker that has a copy makes one for the next that waits, so that the
+  // copies double each round and none is made on this thread.
+  async spreadImage(builder, readers) {
+    try {
+      const { image } = await builder.call('makeImage');
+      if (image) {
+        for (const worker of readers) worker.call('holdImage', { image }).then(worker.spread);
+        await builder.call('releaseImage');
+        return;
+      }
+      const waiting = [...readers];
+      const copyOn = async (holder) => {
+        while (waiting.length > 0 && !this.finished) {
+          const next = waiting.shift();
+          const copy = (await holder.call('copyOfImage')).image;
+          next.call('holdImage', { image: copy }, [copy]);
+          copyOn(next).catch((error) => this.fail(error));
+        }
+        if (holder === builder) await builder.call('releaseImage');
+        else holder.spread();
+      };
+      await copyOn(builder);
+    } catch (error) {
+      this.fail(error);
+    }
   }
 
   // The first worker to read the request gives the header; each then
-  // builds the run's shared parts and starts on the units.
-  async begin(worker) {
+  // makes the run's shared parts, by build(), and starts on the units.
+  async begin(worker, build) {
     let built;
     try {
       const info = await worker.call('begin', { request: this.request, workers: this.workers.length });
@@ -57,7 +100,7 @@ export class Run {
         this.headerShown = true;
         this.events.header(info);
       }
-      built = await worker.call('build');
+      built = await build();
     } catch (error) {
       this.fail(error);
       return;
