@@ -71,10 +71,12 @@ TEST(SpillingCounts, ItsFilesAreInTmpdirAndGoneFromItAtOnce) {
     const test::EnvironmentVariable tmpdir("TMPDIR", folder.string());
     SpillingCounts counts(16 * 16);
     for (std::uint64_t key = 0; counts.RunsWritten() < 3; ++key) counts.Add(key * 7919, 1, 1);
-    EXPECT_TRUE(std::filesystem::is_empty(folder));
     std::size_t keys = 0;
     counts.Read([&keys](std::uint64_t, const std::int64_t*) { ++keys; });
     EXPECT_GT(keys, 0u);
+    // Looked at once every shard has written its last run: while they count,
+    // one may be between making a file and removing its name.
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
   }
   std::filesystem::remove(folder);
 
