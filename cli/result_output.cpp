@@ -31,11 +31,14 @@ RunSettings RunOf(const CommandLine& commandLine) {
   return run;
 }
 
+unsigned RunThreads(const CommandLine& commandLine) {
+  return commandLine.threads > 0 ? commandLine.threads
+                                 : std::max(1u, std::thread::hardware_concurrency());
+}
+
 // A thread for every four of the run's: writing is far cheaper than searching.
 unsigned WritingThreads(const CommandLine& commandLine) {
-  const unsigned run = commandLine.threads > 0 ? commandLine.threads
-                                               : std::max(1u, std::thread::hardware_concurrency());
-  return std::clamp(run / 4, 1u, 4u);
+  return std::clamp(RunThreads(commandLine) / 4, 1u, 4u);
 }
 
 }  // namespace
@@ -47,7 +50,9 @@ ResultOutput::ResultOutput(const CommandLine& commandLine, std::FILE* out,
       choice_{commandLine.format, commandLine.essentialBrackets, commandLine.tally},
       run_(RunOf(commandLine)),
       handedOn_(std::chrono::steady_clock::now()) {
-  if (choice_.tally) tally_.emplace(run_.plainPass ? run_.UpperRange() : run_.LowerRange());
+  if (choice_.tally)
+    tally_.emplace(run_.plainPass ? run_.UpperRange() : run_.LowerRange(), kTallyMemory,
+                   RunThreads(commandLine));
   if (TakesDecided()) {
     const unsigned threads = WritingThreads(commandLine);
     workers_ = std::make_unique<Workers>(threads, threads * kBlocksInFlightPerThread,

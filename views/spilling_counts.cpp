@@ -330,21 +330,25 @@ class SpillingCounts::Shard {
   mutable std::mutex fileLock_;  // for the parts read side by side
 };
 
-SpillingCounts::SpillingCounts(std::size_t memoryBound)
+SpillingCounts::SpillingCounts(std::size_t memoryBound, unsigned threads)
     : batchSize_(std::min(kMostBatch, SlotsPerShard(memoryBound, kShards) / 8)), pending_(kShards) {
   static_assert(sizeof(Entry) == kEntryBytes);
   const std::size_t slots = SlotsPerShard(memoryBound, kShards);
   for (unsigned s = 0; s < kShards; ++s) {
     pending_[s].reserve(batchSize_);
-    Shard* const shard = shards_.emplace_back(std::make_unique<Shard>(slots, runsWritten_)).get();
-    workers_.push_back(std::make_unique<Worker>(1, kBatchesInFlight, [shard](Job& job) {
+    shards_.push_back(std::make_unique<Shard>(slots, runsWritten_));
+  }
+  // A shard's jobs always go to the same worker, so they are counted in order.
+  const unsigned workers = std::clamp(threads, 1u, kShards);
+  for (unsigned w = 0; w < workers; ++w)
+    workers_.push_back(std::make_unique<Worker>(1, kBatchesInFlight, [this](Job& job) {
+      Shard& shard = *shards_[job.shard];
       if (job.finish)
-        shard->Finish();
+        shard.Finish();
       else
-        shard->Count(job.entries);
+        shard.Count(job.entries);
       return true;
     }));
-  }
 }
 
 SpillingCounts::~SpillingCounts() = default;
@@ -355,11 +359,12 @@ void SpillingCounts::Recycle(Job& done) {
 }
 
 void SpillingCounts::Give(unsigned shard, Job job) {
-  workers_[shard]->Give(std::move(job), [this](bool&, Job& done) { Recycle(done); });
+  workers_[shard % workers_.size()]->Give(std::move(job),
+                                          [this](bool&, Job& done) { Recycle(done); });
 }
 
 void SpillingCounts::HandOn(unsigned shard) {
-  Job job{std::move(pending_[shard]), false};
+  Job job{std::move(pending_[shard]), shard, false};
   pending_[shard].clear();
   if (!spare_.empty()) {
     pending_[shard].swap(spare_.back());
@@ -373,7 +378,7 @@ void SpillingCounts::Finish() {
   // Each shard ends with one run, side by side.
   for (unsigned s = 0; s < kShards; ++s) {
     if (!pending_[s].empty()) HandOn(s);
-    Give(s, Job{{}, true});
+    Give(s, Job{{}, s, true});
   }
   for (const auto& worker : workers_) worker->Drain([this](bool&, Job& done) { Recycle(done); });
 }

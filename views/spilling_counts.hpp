@@ -16,18 +16,18 @@ namespace morvane {
 
 // Counts by key and kind, added in any order and read back in ascending
 // order of key, then kind, in memoryBound bytes at most. Keys are spread by
-// their hash over shards, each counting in a table of its own on a thread of
-// its own; a full table keeps its most counted keys and hands the rest to a
-// temporary file as a sorted run, so that a key with many hits mostly stays
-// in memory and one with few goes to a file once. The files are removed from
-// their folder as soon as they are made, so that nothing is left behind
-// however the program ends.
+// their hash over shards, each counting in a table of its own, on up to
+// `threads` threads; a full table keeps its most counted keys and hands the
+// rest to a temporary file as a sorted run, so that a key with many hits
+// mostly stays in memory and one with few goes to a file once. The files are
+// removed from their folder as soon as they are made, so that nothing is
+// left behind however the program ends.
 class SpillingCounts {
  public:
   static constexpr unsigned kKinds = 8;
   using Take = std::function<void(std::uint64_t key, const std::int64_t* counts)>;
 
-  explicit SpillingCounts(std::size_t memoryBound);
+  explicit SpillingCounts(std::size_t memoryBound, unsigned threads = kShards);
   ~SpillingCounts();
   SpillingCounts(const SpillingCounts&) = delete;
   SpillingCounts& operator=(const SpillingCounts&) = delete;
@@ -88,6 +88,7 @@ class SpillingCounts {
   // sorted run of everything it counted.
   struct Job {
     std::vector<Entry> entries;
+    unsigned shard = 0;
     bool finish = false;
   };
   using Worker = OrderedWorkers<Job, bool>;
@@ -118,7 +119,7 @@ class SpillingCounts {
   std::vector<std::vector<Entry>> pending_;  // by shard, as they came
   std::vector<std::vector<Entry>> spare_;    // room that serves again
   std::vector<std::unique_ptr<Shard>> shards_;
-  std::vector<std::unique_ptr<Worker>> workers_;  // by shard
+  std::vector<std::unique_ptr<Worker>> workers_;  // shard s's is s % their number
 };
 
 }  // namespace morvane

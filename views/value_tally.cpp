@@ -18,17 +18,17 @@ constexpr std::size_t kPieceSize = 1 << 16;
 // A wide window's rows are written in parts of about this many values with
 // hits, on threads of their own.
 constexpr std::size_t kRowsPerPart = 1 << 14;
-constexpr unsigned kPartWriters = 8;
 // Windows of up to this many values are counted in place: a few MiB at most.
 constexpr std::uint64_t kMostValuesInPlace = 1 << 16;
 
 }  // namespace
 
-ValueTally::ValueTally(ValueRange window, std::size_t memoryBound) : window_(window) {
+ValueTally::ValueTally(ValueRange window, std::size_t memoryBound, unsigned threads)
+    : window_(window), threads_(std::max(threads, 1u)) {
   if (!window_.empty() && Offset(window_.high) < kMostValuesInPlace)
     dense_.resize(Offset(window_.high) + 1);
   else
-    sparse_.emplace(memoryBound);
+    sparse_.emplace(memoryBound, threads_);
 }
 
 void ValueTally::AppendRow(std::uint64_t offset, const std::int64_t* counts,
@@ -68,7 +68,7 @@ void ValueTally::Write(const std::function<void(std::string_view)>& put) {
     std::uint64_t last;
     std::string text;
   };
-  OrderedWorkers<Part, bool> writers(kPartWriters, 2 * kPartWriters, [&](Part& part) {
+  OrderedWorkers<Part, bool> writers(threads_, 2 * threads_, [&](Part& part) {
     constexpr Counts kNone{};
     std::uint64_t next = part.first;
     sparse_->ReadPart(part.first, part.last, [&](std::uint64_t offset, const std::int64_t* counts) {

@@ -28,8 +28,10 @@ inline constexpr std::size_t kTallyMemory = std::size_t{48} << 20;
 // --tally.
 class ValueTally {
  public:
-  // memoryBound: what a wide window's counts may take in memory.
-  explicit ValueTally(ValueRange window, std::size_t memoryBound = kTallyMemory);
+  // memoryBound: what a wide window's counts may take in memory; threads:
+  // how many it may count and write them on.
+  explicit ValueTally(ValueRange window, std::size_t memoryBound = kTallyMemory,
+                      unsigned threads = 8);
 
   // `count` hits of that kind and value; the value lies in the window. Runs add
   // hundreds of millions: a small window counts in place, a wide one keeps
@@ -59,6 +61,7 @@ class ValueTally {
   }
 
   ValueRange window_;
+  unsigned threads_;
   std::vector<Counts> dense_;             // by offset in a small window
   std::optional<SpillingCounts> sparse_;  // by offset in a large one
 };

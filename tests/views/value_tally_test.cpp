@@ -138,7 +138,8 @@ std::string FirstDifference(const std::string& actual, const std::string& expect
 
 // Counts that do not fit their memory go to files and come back merged, and
 // are written in parts: the table is the one of counts kept in memory, and
-// the one a map gives, listed window or not.
+// the one a map gives, listed window or not. The spilled one counts on fewer
+// threads than it has shards, so that a thread serves several.
 TEST(ValueTally, CountsBeyondItsMemoryGiveTheSameTable) {
   const struct {
     ValueRange window;
@@ -146,7 +147,7 @@ TEST(ValueTally, CountsBeyondItsMemoryGiveTheSameTable) {
   } kWindows[] = {{{-500'000, 499'999}, true}, {{kMin, kMax}, false}};
   for (const auto& [window, everyValue] : kWindows) {
     ValueTally inMemory(window);
-    ValueTally spilled(window, 64 << 10);
+    ValueTally spilled(window, 64 << 10, 3);
     std::map<std::int64_t, std::array<std::int64_t, 8>> expected;
     std::mt19937_64 random(27);
     for (int hit = 0; hit < 200'000; ++hit) {
