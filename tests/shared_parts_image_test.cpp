@@ -3,6 +3,7 @@
 
 #include "search/run_settings.hpp"
 #include "search/split/split_engine.hpp"
+#include "search/split/value_store.hpp"
 #include "tests/support/candidate_spaces.hpp"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,42 @@ TEST(SharedPartsImage, ReadBackFindsTheHitsOfTheBuiltParts) {
       ASSERT_EQ(hits[i].value, expected[i].value) << "hit " << i;
     }
     EXPECT_EQ(ImageOf(read), image);
+  }
+}
+
+// Rows up to 10 give only values of 64 bits, which an image keeps narrow;
+// a wider value keeps its store's entries whole.
+TEST(SharedPartsImage, AStoreOfValuesPast64BitsReadsBackWhole) {
+  const Fraction wide{Int128{1} << 100, 3};
+  const Fraction narrow{-7, 2};
+  for (const bool withWide : {false, true}) {
+    SCOPED_TRACE(withWide ? "with a wide value" : "narrow values only");
+    ValueStore store;
+    store.Add(0, narrow, 11);
+    store.Add(2, Fraction{5, 1}, 12);
+    if (withWide) store.Add(1, wide, 13);
+    store.Seal();
+    ImageWriter writer;
+    store.Save(writer);
+    const std::vector<std::byte> image = writer.Take();
+    ImageReader reader(image);
+    ValueStore read;
+    read.Load(reader);
+    EXPECT_TRUE(reader.AtEnd());
+    ASSERT_EQ(read.size(), store.size());
+    std::vector<std::uint64_t> found;
+    const auto near = [&](int pairs, const Fraction& value) {
+      read.FindNear(pairs, ToDouble(value), [&](const ValueStore::Entry& entry) {
+        if (entry.value.num == value.num && entry.value.den == value.den)
+          found.push_back(entry.order);
+      });
+    };
+    near(0, narrow);
+    near(2, Fraction{5, 1});
+    near(1, wide);
+    const std::vector<std::uint64_t> expected =
+        withWide ? std::vector<std::uint64_t>{11, 12, 13} : std::vector<std::uint64_t>{11, 12};
+    EXPECT_EQ(found, expected);
   }
 }
 

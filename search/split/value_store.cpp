@@ -81,7 +81,21 @@ void ValueStore::SortByValue() {
 // The slots, mostly empty, are not saved: the buckets are, in the order
 // Seal placed them, so that placing them again gives the same slots.
 void ValueStore::Save(ImageWriter& image) const {
-  image.Put(entries_);
+  const auto fits = [](Int128 x) { return x == static_cast<std::int64_t>(x); };
+  const bool narrow = std::all_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
+    return fits(e.value.num) && fits(e.value.den);
+  });
+  image.Put(narrow);
+  if (narrow) {
+    std::vector<NarrowEntry> entries(entries_.size());
+    std::transform(entries_.begin(), entries_.end(), entries.begin(), [](const Entry& e) {
+      return NarrowEntry{static_cast<std::int64_t>(e.value.num),
+                         static_cast<std::int64_t>(e.value.den), e.order};
+    });
+    image.Put(entries);
+  } else {
+    image.Put(entries_);
+  }
   image.Put(byValue_);
   image.Put(groups_);
   std::vector<SavedBucket> buckets;
@@ -95,7 +109,16 @@ void ValueStore::Save(ImageWriter& image) const {
 
 void ValueStore::Load(ImageReader& image) {
   pending_.clear();
-  image.Get(entries_);
+  if (image.Get<bool>()) {
+    std::vector<NarrowEntry> entries;
+    image.Get(entries);
+    entries_.resize(entries.size());
+    std::transform(entries.begin(), entries.end(), entries_.begin(), [](const NarrowEntry& e) {
+      return Entry{{e.num, e.den}, e.order};
+    });
+  } else {
+    image.Get(entries_);
+  }
   image.Get(byValue_);
   image.Get(groups_);
   std::vector<SavedBucket> buckets;

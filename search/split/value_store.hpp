@@ -123,6 +123,12 @@ class ValueStore {
     std::uint32_t end = 0;  // 0: an empty slot
   };
 
+  // An entry whose value fits 64 bits, as an image keeps it: most do, in
+  // half the bytes.
+  struct NarrowEntry {
+    std::int64_t num, den;
+    std::uint64_t order;
+  };
   // A bucket as an image keeps it: no padding of unknown bytes.
   struct SavedBucket {
     std::uint64_t key;
