@@ -12,6 +12,10 @@ const unitsAheadPerWorker = 2;
 // hands back the last, so that it never idles for the round trip.
 const unitsPerWorker = 2;
 
+// Copies of the shared parts' image that the builder makes itself; the
+// workers it gave them to make the rest.
+const buildersCopies = 2;
+
 // A seam for tests: hold the run before it applies a given unit, until
 // released. The units before it are applied; no later one is.
 export const seams = {
@@ -51,7 +55,7 @@ export class Run {
     }
     this.begin(builder, async () => {
       const built = await builder.call('build');
-      if (readers.length > 0) this.spreadImage(builder, readers);
+      if (readers.length > 0) await this.spreadImage(builder, readers);
       return built;
     });
     for (const worker of readers) {
@@ -62,27 +66,31 @@ export class Run {
   // Hands the builder's image of the shared parts to the other workers:
   // one shared buffer where the page is cross-origin isolated; else each
   // worker that has a copy makes one for the next that waits, so that the
-  // copies double each round and none is made on this thread.
+  // copies double each round and none is made on this thread. Resolves
+  // once the builder has done its part, before it starts on units: its
+  // copies would wait behind them.
   async spreadImage(builder, readers) {
     try {
       const { image } = await builder.call('makeImage');
       if (image) {
-        for (const worker of readers) worker.call('holdImage', { image }).then(worker.spread);
+        for (const worker of readers) {
+          worker.call('holdImage', { image }).then(worker.spread, (error) => this.fail(error));
+        }
         await builder.call('releaseImage');
         return;
       }
       const waiting = [...readers];
-      const copyOn = async (holder) => {
-        while (waiting.length > 0 && !this.finished) {
+      const copyOn = async (holder, most = Infinity) => {
+        for (let made = 0; made < most && waiting.length > 0 && !this.finished; ++made) {
           const next = waiting.shift();
           const copy = (await holder.call('copyOfImage')).image;
-          next.call('holdImage', { image: copy }, [copy]);
+          next.call('holdImage', { image: copy }, [copy]).catch((error) => this.fail(error));
           copyOn(next).catch((error) => this.fail(error));
         }
         if (holder === builder) await builder.call('releaseImage');
         else holder.spread();
       };
-      await copyOn(builder);
+      await copyOn(builder, buildersCopies);
     } catch (error) {
       this.fail(error);
     }
