@@ -176,8 +176,11 @@ int ProgressLine::Columns() const {
 }
 
 void ProgressLine::Update(std::int64_t evaluated, std::int64_t total) {
-  if (!sizeChanged.exchange(false) && changed_ && clock_() - lastChange_ < redrawInterval_) return;
-  Draw(evaluated, total);
+  if (Due()) Draw(evaluated, total);
+}
+
+bool ProgressLine::Due() {
+  return sizeChanged.exchange(false) || !changed_ || clock_() - lastChange_ >= redrawInterval_;
 }
 
 void ProgressLine::Draw(std::int64_t evaluated, std::int64_t total) {

@@ -36,6 +36,8 @@ class ProgressLine {
 
   // Draws the line when a redraw is due.
   void Update(std::int64_t evaluated, std::int64_t total);
+  // Whether a redraw is due; a size change counts once.
+  bool Due();
   // Draws the line now.
   void Draw(std::int64_t evaluated, std::int64_t total);
   // Takes the line off the screen, leaving the cursor at the start of its row.

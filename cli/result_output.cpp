@@ -22,6 +22,12 @@ constexpr std::size_t kBlockHits = std::size_t{1} << 14;
 constexpr std::size_t kBlocksInFlightPerThread = 2;
 // Hits gathered wait no longer than this for their block to fill.
 constexpr auto kLongestWait = std::chrono::milliseconds(100);
+// A write call for every few dozen lines (stdio's 4 KiB buffer) cost the
+// run's in-order stage more than the lines; a copy of every pass's lines
+// into a larger buffer cost it more still. Pieces from this size on go out
+// as they are, smaller ones are gathered to a pipe's capacity.
+constexpr std::size_t kWrittenAsTheyAre = std::size_t{8} << 10;
+constexpr std::size_t kGathered = std::size_t{64} << 10;
 
 // The run as it is formed for an exact target.
 RunSettings RunOf(const CommandLine& commandLine) {
@@ -44,12 +50,17 @@ unsigned WritingThreads(const CommandLine& commandLine) {
 }  // namespace
 
 ResultOutput::ResultOutput(const CommandLine& commandLine, std::FILE* out,
-                           std::function<void()> beforeWrite)
+                           std::function<void()> beforeWrite, Clock clock)
     : out_(out),
       beforeWrite_(std::move(beforeWrite)),
+      clock_(std::move(clock)),
       choice_{commandLine.format, commandLine.essentialBrackets, commandLine.tally},
       run_(RunOf(commandLine)),
-      handedOn_(std::chrono::steady_clock::now()) {
+      handedOn_(clock_()),
+      // The first lines go out at once.
+      flushed_(handedOn_ - kFlushInterval) {
+  std::setvbuf(out_, nullptr, _IONBF, 0);
+  pending_.reserve(kGathered);
   if (choice_.tally)
     tally_.emplace(run_.plainPass ? run_.UpperRange() : run_.LowerRange(), kTallyMemory,
                    RunThreads(commandLine));
@@ -98,23 +109,26 @@ void ResultOutput::TakeCounts(const PassCounts& counts) {
     leftOut_[pairs] += counts.leftOut()[pairs];
 }
 
-void ResultOutput::EndOfPass() {
-  if (!workers_) return;
-  if (!block_.empty() && std::chrono::steady_clock::now() - handedOn_ >= kLongestWait) {
-    HandOn();
-  } else {
-    workers_->TakeReady([this](ViewedLines& viewed, Block& block) { TakeViewed(viewed, block); });
+void ResultOutput::EndOfPass(bool flushNow) {
+  if (workers_) {
+    if (!block_.empty() && clock_() - handedOn_ >= kLongestWait) {
+      HandOn();
+    } else {
+      workers_->TakeReady([this](ViewedLines& viewed, Block& block) { TakeViewed(viewed, block); });
+    }
   }
-  if (unflushed_) Flush();
-  unflushed_ = false;
+  if (unflushed_ && (flushNow || clock_() - flushed_ >= kFlushInterval)) Flush();
 }
 
 void ResultOutput::Flush() {
+  WritePending();
   if (std::fflush(out_) != 0) NoteWriteError();
+  unflushed_ = false;
+  flushed_ = clock_();
 }
 
 void ResultOutput::HandOn() {
-  handedOn_ = std::chrono::steady_clock::now();
+  handedOn_ = clock_();
   Block block = std::move(block_);
   // Blocks serve again once written: a run gathers gigabytes in them.
   block_.clear();
@@ -130,7 +144,6 @@ void ResultOutput::TakeViewed(ViewedLines& viewed, Block& block) {
   block.clear();
   spareBlocks_.push_back(std::move(block));
   Write(viewed.text);
-  unflushed_ = unflushed_ || !viewed.text.empty();
   for (std::size_t pairs = 0; pairs < leftOut_.size(); ++pairs)
     leftOut_[pairs] += viewed.leftOut[pairs];
 }
@@ -154,6 +167,23 @@ std::string ResultOutput::CounterLines() const {
 void ResultOutput::Write(std::string_view text) {
   if (text.empty()) return;
   if (beforeWrite_) beforeWrite_();
+  unflushed_ = true;
+  if (text.size() >= kWrittenAsTheyAre) {
+    WritePending();
+    Put(text);
+    return;
+  }
+  if (pending_.size() + text.size() > kGathered) WritePending();
+  pending_.append(text);
+}
+
+void ResultOutput::WritePending() {
+  Put(pending_);
+  pending_.clear();
+}
+
+void ResultOutput::Put(std::string_view text) {
+  if (text.empty()) return;
   if (std::fwrite(text.data(), 1, text.size(), out_) != text.size()) NoteWriteError();
 }
 

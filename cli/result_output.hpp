@@ -33,9 +33,14 @@ namespace morvane {
 // into larger blocks, which threads of their own write, in the run's order.
 class ResultOutput {
  public:
-  // Writes to out; beforeWrite, when given, is called before each write.
-  ResultOutput(const CommandLine& commandLine, std::FILE* out,
-               std::function<void()> beforeWrite = {});
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  // Writes to out, which it leaves unbuffered: it gathers small pieces
+  // itself and hands larger ones on without a copy. beforeWrite, when
+  // given, is called before each write; clock tells the time.
+  ResultOutput(
+      const CommandLine& commandLine, std::FILE* out, std::function<void()> beforeWrite = {},
+      Clock clock = [] { return std::chrono::steady_clock::now(); });
 
   // Whether the view writes the hits from the run's decided hits
   // (TakeDecided), not from their lines.
@@ -55,8 +60,11 @@ class ResultOutput {
   // out by --essential-brackets.
   void TakeCounts(const PassCounts& counts);
   // After a pass: hands on the lines gathered when they have waited long
-  // enough, and writes what is ready, so that they reach a pipe in time.
-  void EndOfPass();
+  // enough, and writes what is ready; flushes the stream when flushNow or
+  // when kFlushInterval has passed since it last did, so that a reader of a
+  // pipe sees lines in time without a write call for every pass.
+  void EndOfPass(bool flushNow = false);
+  static constexpr auto kFlushInterval = std::chrono::milliseconds(40);
   // Writes what the stream still buffers.
   void Flush();
   // The error number of the first write or flush that failed (EPIPE when the
@@ -78,10 +86,13 @@ class ResultOutput {
   void HandOn();
   void TakeViewed(ViewedLines& viewed, Block& block);
   void Write(std::string_view text);
+  void WritePending();
+  void Put(std::string_view text);
   void NoteWriteError();
 
   std::FILE* const out_;
   const std::function<void()> beforeWrite_;
+  const Clock clock_;
   const ViewChoice choice_;
   const RunSettings run_;  // the run's row and boxes, for the views
   std::optional<ValueTally> tally_;
@@ -89,9 +100,11 @@ class ResultOutput {
   Block block_;                       // hits gathered for them
   std::vector<Block> spareBlocks_;    // written already, to gather in again
   std::chrono::steady_clock::time_point handedOn_;
+  std::chrono::steady_clock::time_point flushed_;
   std::array<std::int64_t, 4> leftOut_{};  // by the number of pairs
   bool interrupted_ = false;
-  bool unflushed_ = false;  // viewed lines written since the last flush
+  std::string pending_;     // small pieces gathered for one write call
+  bool unflushed_ = false;  // written since the last flush
   int writeError_ = 0;
 };
 

@@ -79,14 +79,10 @@ void TerminalWindow::SetCounter(Counter counter, std::int64_t value) {
   counters_[static_cast<std::size_t>(counter)] = value;
 }
 
-void TerminalWindow::AppendLine(const std::string& line) {
-  output_.Take(line);
-  unflushedLines_ = true;
-}
+void TerminalWindow::AppendLine(const std::string& line) { output_.Take(line); }
 
 void TerminalWindow::AppendHits(const HitLines& hits, HitCounts& counts) {
   output_.TakeHits(hits.Text());
-  unflushedLines_ = true;
   // The window has no counter for them; a terminal's reader wants one.
   for (std::size_t i = 0; i < hits.size(); ++i)
     if (hits.Kinds(i) == kNoHitCounter) ++signsOnlyHits_;
@@ -101,7 +97,6 @@ void TerminalWindow::AppendCounts(const PassCounts& counted, HitCounts& counts) 
 
 void TerminalWindow::AppendDecided(const std::vector<DecidedHit>& hits, HitCounts& counts) {
   output_.TakeDecided(hits);
-  unflushedLines_ = true;
   for (const DecidedHit& hit : hits)
     if (hit.kind == CountedKindOf(0, false)) ++signsOnlyHits_;
   SetRaisedCounters(*this, hits, counts);
@@ -112,13 +107,10 @@ bool TerminalWindow::IsRunning() {
 }
 
 bool TerminalWindow::ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) {
-  output_.EndOfPass();
-  // Lines reach a pipe pass by pass, not only when a buffer fills.
-  if (unflushedLines_) {
-    output_.Flush();
-    unflushedLines_ = false;
-  }
-  if (progress_) progress_->Update(evaluated, totalVariants);
+  const bool drawing = progress_ && progress_->Due();
+  // The bar goes after whole lines, never inside one.
+  output_.EndOfPass(drawing);
+  if (drawing) progress_->Draw(evaluated, totalVariants);
   return true;
 }
 
@@ -127,7 +119,6 @@ void TerminalWindow::EndRun() { completed_ = true; }
 void TerminalWindow::Finish() {
   if (progress_) progress_->Erase();
   output_.Flush();
-  unflushedLines_ = false;
 }
 
 void TerminalWindow::WriteCounters() const {

@@ -61,7 +61,6 @@ class TerminalWindow : public SearchWindow {
   std::array<std::int64_t, kCounterCount> counters_{};
   std::int64_t signsOnlyHits_ = 0;
   bool completed_ = false;
-  bool unflushedLines_ = false;
   std::optional<ProgressLine> progress_;  // on standard error, when it shows one
 };
 

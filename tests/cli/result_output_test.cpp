@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -63,6 +65,7 @@ Written Feed(const CommandLine& commandLine, const std::vector<Handed>& handed) 
       output.TakeHits(h.line);
     }
   }
+  output.Flush();
   std::rewind(file.get());
   Written written;
   for (int c = std::fgetc(file.get()); c != EOF; c = std::fgetc(file.get()))
@@ -202,6 +205,41 @@ TEST(ResultOutput, KeepsTheErrorOfTheFirstFailedWrite) {
     EXPECT_EQ(output.WriteError(), EPIPE);
   }
   std::signal(SIGPIPE, previous);
+}
+
+// A reader of a pipe sees the lines a few dozen times a second at most, and
+// at once when the bar is about to be drawn.
+TEST(ResultOutput, FlushesByTimeNotByPass) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(fdopen(ends[1], "w"), &std::fclose);
+  ASSERT_TRUE(file);
+  const auto received = [&ends] {
+    std::string text(4096, '\0');
+    const ssize_t size = read(ends[0], text.data(), text.size());
+    text.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    return text;
+  };
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  ResultOutput output(Row4OnePair(), file.get(), {}, [&now] { return now; });
+  const std::string line = kEssential + "\n";
+
+  output.Take(kHeader);
+  output.EndOfPass();
+  EXPECT_EQ(received(), kHeader + "\n") << "the first lines at once";
+  output.TakeHits(line);
+  now += ResultOutput::kFlushInterval / 2;
+  output.EndOfPass();
+  EXPECT_EQ(received(), "") << "a pass soon after waits";
+  output.TakeHits(line);
+  now += ResultOutput::kFlushInterval / 2;
+  output.EndOfPass();
+  EXPECT_EQ(received(), line + line) << "once the interval has passed";
+  output.TakeHits(line);
+  output.EndOfPass(true);
+  EXPECT_EQ(received(), line) << "asked for at once";
+  close(ends[0]);
 }
 
 }  // namespace
