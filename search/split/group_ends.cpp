@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "search/split/group_ends.hpp"
 
-#include "search/split/shared_parts_image.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -175,13 +173,6 @@ GroupEndsOfRange GroupEnds::OfRange(const RangeSigns& signs) const {
     }
   }
   return ends;
-}
-
-void GroupEnds::Save(ImageWriter& image) const { image.Put(after_); }
-
-GroupEnds::GroupEnds(const RowShape& row, bool wideWindow, ImageReader& image)
-    : row_(row), wideWindow_(wideWindow) {
-  image.Get(after_);
 }
 
 }  // namespace morvane

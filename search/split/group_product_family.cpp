@@ -2,7 +2,6 @@
 #include "search/split/group_product_family.hpp"
 
 #include "search/parallel/side_by_side.hpp"
-#include "search/split/shared_parts_image.hpp"
 #include "search/split/wide_window.hpp"
 
 #include <algorithm>
@@ -191,20 +190,6 @@ void GroupProductFamily::JoinWide(const GroupClass& cls, const Fraction& inner,
       factors.FindBetween(0, between.low, between.high, found);
     }
   }
-}
-
-void GroupProductFamily::Save(ImageWriter& image) const {
-  image.Put(cut_);
-  image.Put(after_);
-  image.Put(factors_);
-}
-
-GroupProductFamily::GroupProductFamily(const RowShape& row, int fixedSigns, bool wideWindow,
-                                       ImageReader& image)
-    : row_(row), fixedSigns_(fixedSigns), wideWindow_(wideWindow) {
-  image.Get(cut_);
-  image.Get(after_);
-  image.Get(factors_);
 }
 
 }  // namespace morvane

@@ -2,7 +2,6 @@
 #include "search/split/middle_group_family.hpp"
 
 #include "search/parallel/side_by_side.hpp"
-#include "search/split/shared_parts_image.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -164,20 +163,6 @@ void MiddleGroupFamily::JoinWide(const GroupClasses& classes, const ValueStore::
       halves.FindBetween(0, between.low, between.high, found);
     }
   }
-}
-
-void MiddleGroupFamily::Save(ImageWriter& image) const {
-  image.Put(lowest_);
-  image.Put(highest_);
-  image.Put(halves_);
-}
-
-MiddleGroupFamily::MiddleGroupFamily(const RowShape& row, int fixedSigns, bool wideWindow,
-                                     ImageReader& image)
-    : row_(row), fixedSigns_(fixedSigns), wideWindow_(wideWindow) {
-  image.Get(lowest_);
-  image.Get(highest_);
-  image.Get(halves_);
 }
 
 }  // namespace morvane

@@ -2,7 +2,6 @@
 #include "search/split/middle_product_family.hpp"
 
 #include "search/parallel/side_by_side.hpp"
-#include "search/split/shared_parts_image.hpp"
 #include "search/split/walk_in_shares.hpp"
 #include "search/split/wide_window.hpp"
 
@@ -326,22 +325,6 @@ void MiddleProductFamily::JoinWide(const Classes& classes, const Unreduced& x,
       }
     }
   }
-}
-
-void MiddleProductFamily::Save(ImageWriter& image) const {
-  image.Put(lowest_);
-  image.Put(highest_);
-  image.Put(rightEnds_);
-  image.Put(factors_);
-}
-
-MiddleProductFamily::MiddleProductFamily(const RowShape& row, int fixedSigns, bool wideWindow,
-                                         ImageReader& image)
-    : row_(row), fixedSigns_(fixedSigns), wideWindow_(wideWindow) {
-  image.Get(lowest_);
-  image.Get(highest_);
-  image.Get(rightEnds_);
-  image.Get(factors_);
 }
 
 }  // namespace morvane

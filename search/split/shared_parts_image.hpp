@@ -104,7 +104,7 @@ class ImageReader {
     Get(value);
     return value;
   }
-  // Elements that are no plain data are made by make() and read by Load.
+  // Elements that are no plain data are read by their Load, or as vectors.
   template <class T>
   void Get(std::vector<T>& values) {
     const std::size_t count = Count(ImagePlain<T> ? sizeof(T) : 1);

@@ -2,7 +2,6 @@
 #include "search/split/sum_store.hpp"
 
 #include "search/parallel/side_by_side.hpp"
-#include "search/split/shared_parts_image.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -52,36 +51,6 @@ void SumStore::Seal(Pending* pending, std::size_t count) {
                         static_cast<std::uint32_t>(j)});
     slots_[slot] = static_cast<std::uint32_t>(buckets_.size());
     i = j;
-  }
-}
-
-// The slots are placed again from the buckets, in their order, as Seal
-// placed them.
-void SumStore::Save(ImageWriter& image) const {
-  image.PutArray(entries_.get(), entryCount_);
-  image.Put(buckets_);
-  image.Put(wide_);
-}
-
-void SumStore::Load(ImageReader& image) {
-  entryCount_ = image.GetArray<Entry>([this](std::size_t count) {
-    entries_ = std::unique_ptr<Entry[]>(new Entry[count]);
-    return entries_.get();
-  });
-  image.Get(buckets_);
-  image.Get(wide_);
-  slots_.clear();
-  slotMask_ = 0;
-  if (entryCount_ == 0 && buckets_.empty()) return;  // never sealed
-  slots_.assign(std::bit_ceil(2 * buckets_.size() + 1), 0);
-  slotMask_ = slots_.size() - 1;
-  for (std::size_t i = 0; i < buckets_.size(); ++i) {
-    const Bucket& b = buckets_[i];
-    if (b.begin >= b.end || b.end > entryCount_)
-      throw ImageRefused("a shared parts image whose store is amiss");
-    std::size_t slot = Hash(b.group, b.den, b.rem) & slotMask_;
-    while (slots_[slot] != 0) slot = (slot + 1) & slotMask_;
-    slots_[slot] = static_cast<std::uint32_t>(i + 1);
   }
 }
 

@@ -2,7 +2,6 @@
 #include "search/split/value_store.hpp"
 
 #include "search/parallel/side_by_side.hpp"
-#include "search/split/shared_parts_image.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -75,65 +74,6 @@ void ValueStore::SortByValue() {
   for (int pairs = 0; pairs <= 3; ++pairs) {
     std::sort(byValue_.begin() + groups_[pairs], byValue_.begin() + groups_[pairs + 1],
               [](const ByValue& a, const ByValue& b) { return a.approx < b.approx; });
-  }
-}
-
-// The slots, mostly empty, are not saved: the buckets are, in the order
-// Seal placed them, so that placing them again gives the same slots.
-void ValueStore::Save(ImageWriter& image) const {
-  const auto fits = [](Int128 x) { return x == static_cast<std::int64_t>(x); };
-  const bool narrow = std::all_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
-    return fits(e.value.num) && fits(e.value.den);
-  });
-  image.Put(narrow);
-  if (narrow) {
-    std::vector<NarrowEntry> entries(entries_.size());
-    std::transform(entries_.begin(), entries_.end(), entries.begin(), [](const Entry& e) {
-      return NarrowEntry{static_cast<std::int64_t>(e.value.num),
-                         static_cast<std::int64_t>(e.value.den), e.order};
-    });
-    image.Put(entries);
-  } else {
-    image.Put(entries_);
-  }
-  image.Put(byValue_);
-  image.Put(groups_);
-  std::vector<SavedBucket> buckets;
-  for (const Bucket& b : slots_) {
-    if (b.end != 0) buckets.push_back({b.key, b.pairs, b.begin, b.end});
-  }
-  std::sort(buckets.begin(), buckets.end(),
-            [](const SavedBucket& a, const SavedBucket& b) { return a.begin < b.begin; });
-  image.Put(buckets);
-}
-
-void ValueStore::Load(ImageReader& image) {
-  pending_.clear();
-  if (image.Get<bool>()) {
-    std::vector<NarrowEntry> entries;
-    image.Get(entries);
-    entries_.resize(entries.size());
-    std::transform(entries.begin(), entries.end(), entries_.begin(), [](const NarrowEntry& e) {
-      return Entry{{e.num, e.den}, e.order};
-    });
-  } else {
-    image.Get(entries_);
-  }
-  image.Get(byValue_);
-  image.Get(groups_);
-  std::vector<SavedBucket> buckets;
-  image.Get(buckets);
-  slots_.clear();
-  slotMask_ = 0;
-  if (entries_.empty() && buckets.empty()) return;  // never sealed
-  slots_.assign(std::bit_ceil(2 * buckets.size() + 1), Bucket{});
-  slotMask_ = slots_.size() - 1;
-  for (const SavedBucket& b : buckets) {
-    if (b.begin >= b.end || b.end > entries_.size())
-      throw ImageRefused("a shared parts image whose store is amiss");
-    std::size_t slot = Hash(b.pairs, b.key) & slotMask_;
-    while (slots_[slot].end != 0) slot = (slot + 1) & slotMask_;
-    slots_[slot] = {b.key, b.pairs, b.begin, b.end};
   }
 }
 
