@@ -14,14 +14,6 @@
 namespace morvane {
 namespace {
 
-// Each block handed on wakes a thread, which may push the run's thread off
-// its core: blocks of a megabyte of lines (some ten thousand hits) made a run
-// of 9.4 million hits a fifth slower than larger ones, blocks of 64 KiB twice
-// as slow. Few in flight, to bound memory.
-constexpr std::size_t kBlockHits = std::size_t{1} << 14;
-constexpr std::size_t kBlocksInFlightPerThread = 2;
-// Hits gathered wait no longer than this for their block to fill.
-constexpr auto kLongestWait = std::chrono::milliseconds(100);
 // A write call for every few dozen lines (stdio's 4 KiB buffer) cost the
 // run's in-order stage more than the lines; a copy of every pass's lines
 // into a larger buffer cost it more still. Pieces from this size on go out
@@ -42,11 +34,6 @@ unsigned RunThreads(const CommandLine& commandLine) {
                                  : std::max(1u, std::thread::hardware_concurrency());
 }
 
-// A thread for every four of the run's: writing is far cheaper than searching.
-unsigned WritingThreads(const CommandLine& commandLine) {
-  return std::clamp(RunThreads(commandLine) / 4, 1u, 4u);
-}
-
 }  // namespace
 
 ResultOutput::ResultOutput(const CommandLine& commandLine, std::FILE* out,
@@ -56,33 +43,18 @@ ResultOutput::ResultOutput(const CommandLine& commandLine, std::FILE* out,
       clock_(std::move(clock)),
       choice_{commandLine.format, commandLine.essentialBrackets, commandLine.tally},
       run_(RunOf(commandLine)),
-      handedOn_(clock_()),
       // The first lines go out at once.
-      flushed_(handedOn_ - kFlushInterval) {
+      flushed_(clock_() - kFlushInterval) {
   std::setvbuf(out_, nullptr, _IONBF, 0);
   pending_.reserve(kGathered);
   if (choice_.tally)
     tally_.emplace(run_.plainPass ? run_.UpperRange() : run_.LowerRange(), kTallyMemory,
                    RunThreads(commandLine));
-  if (TakesDecided()) {
-    const unsigned threads = WritingThreads(commandLine);
-    workers_ = std::make_unique<Workers>(threads, threads * kBlocksInFlightPerThread,
-                                         [this](Block& block) {
-                                           ViewedLines viewed;
-                                           ViewDecided(block, choice_, run_, viewed);
-                                           return viewed;
-                                         });
-  }
 }
 
 void ResultOutput::Take(std::string_view line) {
   const bool last = line == kClosingLine || line == kInterruptionLine;
   interrupted_ = interrupted_ || line == kInterruptionLine;
-  // The hits before it first.
-  if (workers_ && last) {
-    HandOn();
-    workers_->Drain([this](ViewedLines& viewed, Block& block) { TakeViewed(viewed, block); });
-  }
   if (ShowsLines()) {
     Write(line);
     Write("\n");
@@ -96,10 +68,20 @@ void ResultOutput::TakeHits(std::string_view lines) {
   Write(lines);
 }
 
-void ResultOutput::TakeDecided(const std::vector<DecidedHit>& hits) {
-  if (!workers_) throw std::logic_error("decided hits for a view that takes none");
-  block_.insert(block_.end(), hits.begin(), hits.end());
-  if (block_.size() >= kBlockHits) HandOn();
+void ResultOutput::ViewOnPassThread(PassOutcome& pass) const {
+  ViewedLines viewed;
+  viewed.text = std::move(pass.viewed);  // its storage serves again
+  viewed.text.clear();
+  ViewDecided(pass.decided, choice_, run_, viewed);
+  pass.viewed = std::move(viewed.text);
+  pass.leftOut = viewed.leftOut;
+}
+
+void ResultOutput::TakeDecided(const PassOutcome& pass) {
+  if (!TakesDecided()) throw std::logic_error("decided hits for a view that takes none");
+  Write(pass.viewed);
+  for (std::size_t pairs = 0; pairs < leftOut_.size(); ++pairs)
+    leftOut_[pairs] += pass.leftOut[pairs];
 }
 
 void ResultOutput::TakeCounts(const PassCounts& counts) {
@@ -110,13 +92,6 @@ void ResultOutput::TakeCounts(const PassCounts& counts) {
 }
 
 void ResultOutput::EndOfPass(bool flushNow) {
-  if (workers_) {
-    if (!block_.empty() && clock_() - handedOn_ >= kLongestWait) {
-      HandOn();
-    } else {
-      workers_->TakeReady([this](ViewedLines& viewed, Block& block) { TakeViewed(viewed, block); });
-    }
-  }
   if (unflushed_ && (flushNow || clock_() - flushed_ >= kFlushInterval)) Flush();
 }
 
@@ -125,27 +100,6 @@ void ResultOutput::Flush() {
   if (std::fflush(out_) != 0) NoteWriteError();
   unflushed_ = false;
   flushed_ = clock_();
-}
-
-void ResultOutput::HandOn() {
-  handedOn_ = clock_();
-  Block block = std::move(block_);
-  // Blocks serve again once written: a run gathers gigabytes in them.
-  block_.clear();
-  if (!spareBlocks_.empty()) {
-    block_.swap(spareBlocks_.back());
-    spareBlocks_.pop_back();
-  }
-  workers_->Give(std::move(block),
-                 [this](ViewedLines& viewed, Block& written) { TakeViewed(viewed, written); });
-}
-
-void ResultOutput::TakeViewed(ViewedLines& viewed, Block& block) {
-  block.clear();
-  spareBlocks_.push_back(std::move(block));
-  Write(viewed.text);
-  for (std::size_t pairs = 0; pairs < leftOut_.size(); ++pairs)
-    leftOut_[pairs] += viewed.leftOut[pairs];
 }
 
 std::string ResultOutput::Notes() const {

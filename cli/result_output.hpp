@@ -3,8 +3,8 @@
 
 #include "cli/command_line.hpp"
 #include "search/decided_hit.hpp"
-#include "search/parallel/ordered_workers.hpp"
 #include "search/pass_counts.hpp"
+#include "search/pass_outcome.hpp"
 #include "search/run_settings.hpp"
 #include "views/hit_views.hpp"
 #include "views/value_tally.hpp"
@@ -27,10 +27,11 @@ namespace morvane {
 // views leave out the header and the closing line; --essential-brackets
 // leaves out the hits with a pair that changes nothing.
 //
-// What the run hands on arrives on the run's thread and must not hold it up:
-// the lines as they are go out as they come, a tally only adds the counts,
-// and the views that write every hit their own way gather the decided hits
-// into larger blocks, which threads of their own write, in the run's order.
+// What the run hands on arrives on the run's in-order stage and must not
+// hold it up: the lines as they are go out as they come, a tally only adds
+// the counts, and the views that write every hit their own way write a
+// pass's decided hits on the thread that found them (ViewOnPassThread), so
+// that the stage only writes their text.
 class ResultOutput {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -53,16 +54,18 @@ class ResultOutput {
   // A pass's hit lines, each ended by '\n', for the lines as they are.
   // Throws std::logic_error for any other view.
   void TakeHits(std::string_view lines);
-  // A pass's decided hits, for a view that TakesDecided. Throws
-  // std::logic_error for any other.
-  void TakeDecided(const std::vector<DecidedHit>& hits);
+  // Writes the view of a pass's decided hits into pass.viewed, and counts
+  // those its filter leaves out; safe on many threads at once.
+  void ViewOnPassThread(PassOutcome& pass) const;
+  // A pass whose decided hits ViewOnPassThread wrote, for a view that
+  // TakesDecided. Throws std::logic_error for any other.
+  void TakeDecided(const PassOutcome& pass);
   // A pass's hits counted by value and kind, for the tally, and those left
   // out by --essential-brackets.
   void TakeCounts(const PassCounts& counts);
-  // After a pass: hands on the lines gathered when they have waited long
-  // enough, and writes what is ready; flushes the stream when flushNow or
-  // when kFlushInterval has passed since it last did, so that a reader of a
-  // pipe sees lines in time without a write call for every pass.
+  // After a pass: flushes the stream when flushNow or when kFlushInterval
+  // has passed since it last did, so that a reader of a pipe sees lines in
+  // time without a write call for every pass.
   void EndOfPass(bool flushNow = false);
   static constexpr auto kFlushInterval = std::chrono::milliseconds(40);
   // Writes what the stream still buffers.
@@ -78,13 +81,8 @@ class ResultOutput {
   std::string CounterLines() const;
 
  private:
-  using Block = std::vector<DecidedHit>;
-  using Workers = OrderedWorkers<Block, ViewedLines>;
-
   // Whether standard output shows the result list's own lines.
   bool ShowsLines() const { return choice_.format == OutputFormat::Lines && !choice_.tally; }
-  void HandOn();
-  void TakeViewed(ViewedLines& viewed, Block& block);
   void Write(std::string_view text);
   void WritePending();
   void Put(std::string_view text);
@@ -96,10 +94,6 @@ class ResultOutput {
   const ViewChoice choice_;
   const RunSettings run_;  // the run's row and boxes, for the views
   std::optional<ValueTally> tally_;
-  std::unique_ptr<Workers> workers_;  // for the views that TakesDecided
-  Block block_;                       // hits gathered for them
-  std::vector<Block> spareBlocks_;    // written already, to gather in again
-  std::chrono::steady_clock::time_point handedOn_;
   std::chrono::steady_clock::time_point flushed_;
   std::array<std::int64_t, 4> leftOut_{};  // by the number of pairs
   bool interrupted_ = false;

@@ -95,11 +95,13 @@ void TerminalWindow::AppendCounts(const PassCounts& counted, HitCounts& counts) 
   SetRaisedCounters(*this, counted, counts);
 }
 
-void TerminalWindow::AppendDecided(const std::vector<DecidedHit>& hits, HitCounts& counts) {
-  output_.TakeDecided(hits);
-  for (const DecidedHit& hit : hits)
+void TerminalWindow::ViewOnPassThread(PassOutcome& pass) const { output_.ViewOnPassThread(pass); }
+
+void TerminalWindow::AppendDecided(const PassOutcome& pass, HitCounts& counts) {
+  output_.TakeDecided(pass);
+  for (const DecidedHit& hit : pass.decided)
     if (hit.kind == CountedKindOf(0, false)) ++signsOnlyHits_;
-  SetRaisedCounters(*this, hits, counts);
+  SetRaisedCounters(*this, pass.decided, counts);
 }
 
 bool TerminalWindow::IsRunning() {

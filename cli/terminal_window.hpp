@@ -32,7 +32,8 @@ class TerminalWindow : public SearchWindow {
   void AppendLine(const std::string& line) override;
   void AppendHits(const HitLines& hits, HitCounts& counts) override;
   void AppendCounts(const PassCounts& counted, HitCounts& counts) override;
-  void AppendDecided(const std::vector<DecidedHit>& hits, HitCounts& counts) override;
+  void ViewOnPassThread(PassOutcome& pass) const override;
+  void AppendDecided(const PassOutcome& pass, HitCounts& counts) override;
   bool IsRunning() override;
   // Always taken: a stop asks the run to end after the pass it is on.
   bool ReportProgress(std::int64_t totalVariants, std::int64_t evaluated) override;

@@ -5,7 +5,9 @@
 #include "search/hit_lines.hpp"
 #include "search/pass_counts.hpp"
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace morvane {
@@ -18,6 +20,10 @@ struct PassOutcome {
   HitLines hits;                     // in the order they were found
   PassCounts counts;                 // in place of the lines, when only counts are wanted
   std::vector<DecidedHit> decided;   // in place of the lines, for a view of its own
+  // The window's text of `decided`, when it made it on the pass's thread,
+  // and the hits its filter left out, by the number of pairs.
+  std::string viewed;
+  std::array<std::int64_t, 4> leftOut{};
 
   // Nothing found yet; the lines' storage stays for the next pass.
   void Clear() {
@@ -27,6 +33,8 @@ struct PassOutcome {
     hits.clear();
     counts.clear();
     decided.clear();
+    viewed.clear();
+    leftOut = {};
   }
 };
 

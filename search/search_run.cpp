@@ -5,6 +5,7 @@
 #include "search/counted_passes.hpp"
 #include "search/parallel/made_ahead.hpp"
 #include "search/parallel/ordered_pipeline.hpp"
+#include "search/parallel/side_by_side.hpp"
 #include "search/parallel/thread_limit.hpp"
 #include "search/run_inputs.hpp"
 #include "search/run_settings.hpp"
@@ -31,6 +32,8 @@ constexpr unsigned kRangesPerThread = 4;
 // applied: few, since two stretches wait written at once, the lines of
 // hundreds of hits each on wide windows.
 constexpr std::uint32_t kSignCodesPerStretch = 64;
+// Sign codes of a stretch whose hits one thread writes in a view's text.
+constexpr std::size_t kSignCodesViewedTogether = 4;
 
 // Applies the outcomes of the passes to the window, in sign-code order.
 class OutcomeApplier {
@@ -42,7 +45,7 @@ class OutcomeApplier {
   bool Apply(const PassOutcome& outcome) {
     if (!outcome.hits.empty()) window_.AppendHits(outcome.hits, hitCounts_);
     if (!outcome.counts.empty()) window_.AppendCounts(outcome.counts, hitCounts_);
-    if (!outcome.decided.empty()) window_.AppendDecided(outcome.decided, hitCounts_);
+    if (!outcome.decided.empty()) window_.AppendDecided(outcome, hitCounts_);
     candidates_ += static_cast<std::int64_t>(outcome.candidates);
     window_.SetCounter(Counter::Candidates, candidates_);
     window_.SetCounter(Counter::Placements, outcome.placements);
@@ -113,11 +116,17 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator,
   OutcomeApplier applier(window, run);
   // Passes one by one through the compiled pass (or the text pass), in
   // order: the whole run, or a range of the split engine that gave up.
+  // The window's own text of the hits is written where they were found, as
+  // the lines are: the in-order stage only hands it on.
+  const auto view = [&window](PassOutcome& outcome) {
+    if (!outcome.decided.empty()) window.ViewOnPassThread(outcome);
+  };
   const auto onePassEach = [&](std::uint32_t first, std::uint32_t count) {
     return RunInOrder<PassOutcome>(
         threadCount, threadCount * kPassesInFlightPerThread, count,
-        [&run, first](std::uint32_t i, PassOutcome& outcome) {
+        [&run, &view, first](std::uint32_t i, PassOutcome& outcome) {
           VariantPass(run, first + i, outcome);
+          view(outcome);
         },
         [&applier](const PassOutcome& outcome) { return applier.Apply(outcome); });
   };
@@ -189,6 +198,11 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator,
               stretches, stretchBuffers,
               [&](std::uint32_t s, std::vector<PassOutcome>& stretch) {
                 engine->Passes(outcome, s * kSignCodesPerStretch, kSignCodesPerStretch, stretch);
+                if (run.decidedHits)
+                  StretchesSideBySide(std::size_t{0}, stretch.size(), kSignCodesViewedTogether,
+                                      [&](std::size_t from, std::size_t to) {
+                                        for (std::size_t i = from; i < to; ++i) view(stretch[i]);
+                                      });
               },
               [&](std::uint32_t s, const std::vector<PassOutcome>& stretch) {
                 for (std::uint32_t i = 0; i < stretch.size(); ++i) {

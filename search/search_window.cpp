@@ -70,8 +70,8 @@ void SetRaisedCountersOfKinds(SearchWindow& window,
 
 }  // namespace
 
-void SearchWindow::AppendDecided(const std::vector<DecidedHit>& hits, HitCounts& counts) {
-  SetRaisedCounters(*this, hits, counts);
+void SearchWindow::AppendDecided(const PassOutcome& pass, HitCounts& counts) {
+  SetRaisedCounters(*this, pass.decided, counts);
 }
 
 void SearchWindow::AppendCounts(const PassCounts& counted, HitCounts& counts) {

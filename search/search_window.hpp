@@ -4,6 +4,7 @@
 #include "search/decided_hit.hpp"
 #include "search/hit_lines.hpp"
 #include "search/pass_counts.hpp"
+#include "search/pass_outcome.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -97,10 +98,16 @@ class SearchWindow {
   // counters as their lines would have, from `running` on. By default only
   // the counters.
   virtual void AppendCounts(const PassCounts& counts, HitCounts& running);
-  // For a run that wants decided hits: one pass's hits, in the result list's
-  // order; raises the hit counters as their lines would have, from `running`
-  // on. By default only the counters.
-  virtual void AppendDecided(const std::vector<DecidedHit>& hits, HitCounts& running);
+  // For a run that wants decided hits: on the thread that found them, while
+  // other passes are found and applied, may write the pass's decided hits
+  // its own way into pass.viewed. Called from many threads at once. By
+  // default nothing.
+  virtual void ViewOnPassThread(PassOutcome& /*pass*/) const {}
+  // For a run that wants decided hits: one pass's hits (pass.decided), in
+  // the result list's order, and what ViewOnPassThread made of them; raises
+  // the hit counters as their lines would have, from `running` on. By
+  // default only the counters.
+  virtual void AppendDecided(const PassOutcome& pass, HitCounts& running);
   // Whether the run is still wanted (the run flag).
   virtual bool IsRunning() = 0;
   // After a pass: the 10000-line rule, then the progress bar. Returns whether

@@ -50,6 +50,14 @@ struct Written {
   std::string counters;
 };
 
+// A pass's decided hits, viewed as on the pass's thread, then taken in order.
+void TakeDecided(ResultOutput& output, std::vector<DecidedHit> hits) {
+  PassOutcome pass;
+  pass.decided = std::move(hits);
+  output.ViewOnPassThread(pass);
+  output.TakeDecided(pass);
+}
+
 // Hands everything to an output of the command line's view and reads what
 // it wrote.
 Written Feed(const CommandLine& commandLine, const std::vector<Handed>& handed) {
@@ -60,7 +68,7 @@ Written Feed(const CommandLine& commandLine, const std::vector<Handed>& handed) 
     if (h.hits.empty()) {
       output.Take(h.line);
     } else if (output.TakesDecided()) {
-      output.TakeDecided(h.hits);
+      TakeDecided(output, h.hits);
     } else {
       output.TakeHits(h.line);
     }
@@ -196,7 +204,7 @@ TEST(ResultOutput, KeepsTheErrorOfTheFirstFailedWrite) {
     ResultOutput output(commandLine, file.get());
     output.Take(kHeader);
     if (output.TakesDecided())
-      output.TakeDecided({kEssentialHit});
+      TakeDecided(output, {kEssentialHit});
     else
       output.TakeHits(kEssential + "\n");
     output.Take(kClosingLine);

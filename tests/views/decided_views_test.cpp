@@ -32,10 +32,10 @@ class KeepingWindow final : public test_support::AnsweringWindow {
     lines_.append(hits.Text());
     SetRaisedCounters(*this, hits, counts);
   }
-  void AppendDecided(const std::vector<DecidedHit>& hits, HitCounts& counts) override {
+  void AppendDecided(const PassOutcome& pass, HitCounts& counts) override {
     EXPECT_TRUE(request().decidedHits) << "decided hits for a run that wants lines";
-    decided_.insert(decided_.end(), hits.begin(), hits.end());
-    SetRaisedCounters(*this, hits, counts);
+    decided_.insert(decided_.end(), pass.decided.begin(), pass.decided.end());
+    SetRaisedCounters(*this, pass.decided, counts);
   }
 
   const std::string& lines() const { return lines_; }
