@@ -21,6 +21,20 @@ namespace {
 constexpr std::size_t kWrittenAsTheyAre = std::size_t{8} << 10;
 constexpr std::size_t kGathered = std::size_t{64} << 10;
 
+// Each block handed on wakes a thread, which may push the run's thread off
+// its core: blocks of a megabyte of lines (some ten thousand hits) made a run
+// of 9.4 million hits a fifth slower than larger ones, blocks of 64 KiB twice
+// as slow. Few in flight, to bound memory.
+constexpr std::size_t kBlockHits = std::size_t{1} << 14;
+constexpr std::size_t kBlocksInFlightPerThread = 2;
+// Hits gathered wait no longer than this for their block to fill.
+constexpr auto kLongestWait = std::chrono::milliseconds(100);
+// A writer thread beside one or two run threads has a core of its own; on
+// more, the views written on the pass threads cost half as much wall time
+// (row 8 every box 2020 ± 2020, JSON: 1.54x and 1.07x on one and two
+// threads, 0.69x on four, 0.63x on fifteen).
+constexpr unsigned kFewestThreadsViewingOnPasses = 3;
+
 // The run as it is formed for an exact target.
 RunSettings RunOf(const CommandLine& commandLine) {
   RunSettings run = MakeRunSettings(commandLine.rowItem, commandLine.target.year,
@@ -34,6 +48,11 @@ unsigned RunThreads(const CommandLine& commandLine) {
                                  : std::max(1u, std::thread::hardware_concurrency());
 }
 
+// A thread for every four of the run's: writing is far cheaper than searching.
+unsigned WritingThreads(const CommandLine& commandLine) {
+  return std::clamp(RunThreads(commandLine) / 4, 1u, 4u);
+}
+
 }  // namespace
 
 ResultOutput::ResultOutput(const CommandLine& commandLine, std::FILE* out,
@@ -43,18 +62,30 @@ ResultOutput::ResultOutput(const CommandLine& commandLine, std::FILE* out,
       clock_(std::move(clock)),
       choice_{commandLine.format, commandLine.essentialBrackets, commandLine.tally},
       run_(RunOf(commandLine)),
+      viewsOnPassThreads_(RunThreads(commandLine) >= kFewestThreadsViewingOnPasses),
+      handedOn_(clock_()),
       // The first lines go out at once.
-      flushed_(clock_() - kFlushInterval) {
+      flushed_(handedOn_ - kFlushInterval) {
   std::setvbuf(out_, nullptr, _IONBF, 0);
   pending_.reserve(kGathered);
   if (choice_.tally)
     tally_.emplace(run_.plainPass ? run_.UpperRange() : run_.LowerRange(), kTallyMemory,
                    RunThreads(commandLine));
+  if (TakesDecided()) {
+    const unsigned threads = WritingThreads(commandLine);
+    workers_ = std::make_unique<Workers>(threads, threads * kBlocksInFlightPerThread,
+                                         [this](Block& block) {
+                                           ViewedLines viewed;
+                                           ViewDecided(block, choice_, run_, viewed);
+                                           return viewed;
+                                         });
+  }
 }
 
 void ResultOutput::Take(std::string_view line) {
   const bool last = line == kClosingLine || line == kInterruptionLine;
   interrupted_ = interrupted_ || line == kInterruptionLine;
+  if (last) DrainWriters();  // the hits before it first
   if (ShowsLines()) {
     Write(line);
     Write("\n");
@@ -69,17 +100,25 @@ void ResultOutput::TakeHits(std::string_view lines) {
 }
 
 void ResultOutput::ViewOnPassThread(PassOutcome& pass) const {
+  if (!viewsOnPassThreads_ || !TakesDecided()) return;
   ViewedLines viewed;
-  viewed.text = std::move(pass.viewed);  // its storage serves again
+  viewed.text = std::move(pass.viewText);  // its storage serves again
   viewed.text.clear();
   ViewDecided(pass.decided, choice_, run_, viewed);
-  pass.viewed = std::move(viewed.text);
+  pass.viewText = std::move(viewed.text);
   pass.leftOut = viewed.leftOut;
+  pass.viewed = true;
 }
 
 void ResultOutput::TakeDecided(const PassOutcome& pass) {
-  if (!TakesDecided()) throw std::logic_error("decided hits for a view that takes none");
-  Write(pass.viewed);
+  if (!workers_) throw std::logic_error("decided hits for a view that takes none");
+  if (!pass.viewed) {
+    block_.insert(block_.end(), pass.decided.begin(), pass.decided.end());
+    if (block_.size() >= kBlockHits) HandOn();
+    return;
+  }
+  DrainWriters();  // hits handed to the writers go first
+  Write(pass.viewText);
   for (std::size_t pairs = 0; pairs < leftOut_.size(); ++pairs)
     leftOut_[pairs] += pass.leftOut[pairs];
 }
@@ -92,6 +131,13 @@ void ResultOutput::TakeCounts(const PassCounts& counts) {
 }
 
 void ResultOutput::EndOfPass(bool flushNow) {
+  if (blocksInFlight_ > 0 || !block_.empty()) {
+    if (!block_.empty() && clock_() - handedOn_ >= kLongestWait) {
+      HandOn();
+    } else {
+      workers_->TakeReady([this](ViewedLines& viewed, Block& block) { TakeViewed(viewed, block); });
+    }
+  }
   if (unflushed_ && (flushNow || clock_() - flushed_ >= kFlushInterval)) Flush();
 }
 
@@ -100,6 +146,36 @@ void ResultOutput::Flush() {
   if (std::fflush(out_) != 0) NoteWriteError();
   unflushed_ = false;
   flushed_ = clock_();
+}
+
+void ResultOutput::HandOn() {
+  handedOn_ = clock_();
+  Block block = std::move(block_);
+  // Blocks serve again once written: a run gathers gigabytes in them.
+  block_.clear();
+  if (!spareBlocks_.empty()) {
+    block_.swap(spareBlocks_.back());
+    spareBlocks_.pop_back();
+  }
+  ++blocksInFlight_;
+  workers_->Give(std::move(block),
+                 [this](ViewedLines& viewed, Block& written) { TakeViewed(viewed, written); });
+}
+
+void ResultOutput::DrainWriters() {
+  if (!workers_) return;
+  if (!block_.empty()) HandOn();
+  if (blocksInFlight_ > 0)
+    workers_->Drain([this](ViewedLines& viewed, Block& block) { TakeViewed(viewed, block); });
+}
+
+void ResultOutput::TakeViewed(ViewedLines& viewed, Block& block) {
+  --blocksInFlight_;
+  block.clear();
+  spareBlocks_.push_back(std::move(block));
+  Write(viewed.text);
+  for (std::size_t pairs = 0; pairs < leftOut_.size(); ++pairs)
+    leftOut_[pairs] += viewed.leftOut[pairs];
 }
 
 std::string ResultOutput::Notes() const {

@@ -3,6 +3,7 @@
 
 #include "cli/command_line.hpp"
 #include "search/decided_hit.hpp"
+#include "search/parallel/ordered_workers.hpp"
 #include "search/pass_counts.hpp"
 #include "search/pass_outcome.hpp"
 #include "search/run_settings.hpp"
@@ -31,7 +32,10 @@ namespace morvane {
 // hold it up: the lines as they are go out as they come, a tally only adds
 // the counts, and the views that write every hit their own way write a
 // pass's decided hits on the thread that found them (ViewOnPassThread), so
-// that the stage only writes their text.
+// that the stage only writes their text. Hits that come unviewed (on few
+// threads, or from the split engine's ranges, which write their hits in
+// order) are gathered into larger blocks, which threads of their own view,
+// in the run's order.
 class ResultOutput {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -54,11 +58,12 @@ class ResultOutput {
   // A pass's hit lines, each ended by '\n', for the lines as they are.
   // Throws std::logic_error for any other view.
   void TakeHits(std::string_view lines);
-  // Writes the view of a pass's decided hits into pass.viewed, and counts
-  // those its filter leaves out; safe on many threads at once.
+  // Writes the view of a pass's decided hits into it, and counts those its
+  // filter leaves out, when the run has threads enough; safe on many
+  // threads at once.
   void ViewOnPassThread(PassOutcome& pass) const;
-  // A pass whose decided hits ViewOnPassThread wrote, for a view that
-  // TakesDecided. Throws std::logic_error for any other.
+  // A pass's decided hits, viewed or not, for a view that TakesDecided.
+  // Throws std::logic_error for any other.
   void TakeDecided(const PassOutcome& pass);
   // A pass's hits counted by value and kind, for the tally, and those left
   // out by --essential-brackets.
@@ -81,8 +86,14 @@ class ResultOutput {
   std::string CounterLines() const;
 
  private:
+  using Block = std::vector<DecidedHit>;
+  using Workers = OrderedWorkers<Block, ViewedLines>;
+
   // Whether standard output shows the result list's own lines.
   bool ShowsLines() const { return choice_.format == OutputFormat::Lines && !choice_.tally; }
+  void HandOn();
+  void DrainWriters();
+  void TakeViewed(ViewedLines& viewed, Block& block);
   void Write(std::string_view text);
   void WritePending();
   void Put(std::string_view text);
@@ -94,6 +105,12 @@ class ResultOutput {
   const ViewChoice choice_;
   const RunSettings run_;  // the run's row and boxes, for the views
   std::optional<ValueTally> tally_;
+  bool viewsOnPassThreads_ = false;
+  std::unique_ptr<Workers> workers_;  // for hits that come unviewed
+  Block block_;                       // hits gathered for them
+  std::vector<Block> spareBlocks_;    // written already, to gather in again
+  std::size_t blocksInFlight_ = 0;
+  std::chrono::steady_clock::time_point handedOn_;
   std::chrono::steady_clock::time_point flushed_;
   std::array<std::int64_t, 4> leftOut_{};  // by the number of pairs
   bool interrupted_ = false;

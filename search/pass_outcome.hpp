@@ -20,9 +20,10 @@ struct PassOutcome {
   HitLines hits;                     // in the order they were found
   PassCounts counts;                 // in place of the lines, when only counts are wanted
   std::vector<DecidedHit> decided;   // in place of the lines, for a view of its own
-  // The window's text of `decided`, when it made it on the pass's thread,
-  // and the hits its filter left out, by the number of pairs.
-  std::string viewed;
+  // Whether the window wrote `decided` its own way on the pass's thread:
+  // its text, and the hits its filter left out, by the number of pairs.
+  bool viewed = false;
+  std::string viewText;
   std::array<std::int64_t, 4> leftOut{};
 
   // Nothing found yet; the lines' storage stays for the next pass.
@@ -33,7 +34,8 @@ struct PassOutcome {
     hits.clear();
     counts.clear();
     decided.clear();
-    viewed.clear();
+    viewed = false;
+    viewText.clear();
     leftOut = {};
   }
 };

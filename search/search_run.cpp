@@ -5,7 +5,6 @@
 #include "search/counted_passes.hpp"
 #include "search/parallel/made_ahead.hpp"
 #include "search/parallel/ordered_pipeline.hpp"
-#include "search/parallel/side_by_side.hpp"
 #include "search/parallel/thread_limit.hpp"
 #include "search/run_inputs.hpp"
 #include "search/run_settings.hpp"
@@ -32,8 +31,6 @@ constexpr unsigned kRangesPerThread = 4;
 // applied: few, since two stretches wait written at once, the lines of
 // hundreds of hits each on wide windows.
 constexpr std::uint32_t kSignCodesPerStretch = 64;
-// Sign codes of a stretch whose hits one thread writes in a view's text.
-constexpr std::size_t kSignCodesViewedTogether = 4;
 
 // Applies the outcomes of the passes to the window, in sign-code order.
 class OutcomeApplier {
@@ -117,7 +114,9 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator,
   // Passes one by one through the compiled pass (or the text pass), in
   // order: the whole run, or a range of the split engine that gave up.
   // The window's own text of the hits is written where they were found, as
-  // the lines are: the in-order stage only hands it on.
+  // the lines are: the in-order stage only hands it on. Not in the split
+  // engine's stretches, which are written in order: the window's writers
+  // take those off the in-order stage.
   const auto view = [&window](PassOutcome& outcome) {
     if (!outcome.decided.empty()) window.ViewOnPassThread(outcome);
   };
@@ -198,11 +197,6 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator,
               stretches, stretchBuffers,
               [&](std::uint32_t s, std::vector<PassOutcome>& stretch) {
                 engine->Passes(outcome, s * kSignCodesPerStretch, kSignCodesPerStretch, stretch);
-                if (run.decidedHits)
-                  StretchesSideBySide(std::size_t{0}, stretch.size(), kSignCodesViewedTogether,
-                                      [&](std::size_t from, std::size_t to) {
-                                        for (std::size_t i = from; i < to; ++i) view(stretch[i]);
-                                      });
               },
               [&](std::uint32_t s, const std::vector<PassOutcome>& stretch) {
                 for (std::uint32_t i = 0; i < stretch.size(); ++i) {

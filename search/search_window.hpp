@@ -100,7 +100,7 @@ class SearchWindow {
   virtual void AppendCounts(const PassCounts& counts, HitCounts& running);
   // For a run that wants decided hits: on the thread that found them, while
   // other passes are found and applied, may write the pass's decided hits
-  // its own way into pass.viewed. Called from many threads at once. By
+  // its own way (PassOutcome::viewed). Called from many threads at once. By
   // default nothing.
   virtual void ViewOnPassThread(PassOutcome& /*pass*/) const {}
   // For a run that wants decided hits: one pass's hits (pass.decided), in

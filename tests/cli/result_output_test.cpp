@@ -50,25 +50,30 @@ struct Written {
   std::string counters;
 };
 
-// A pass's decided hits, viewed as on the pass's thread, then taken in order.
-void TakeDecided(ResultOutput& output, std::vector<DecidedHit> hits) {
+// A pass's decided hits, viewed as on the pass's thread or left to the
+// output's writers, then taken in order.
+void TakeDecided(ResultOutput& output, std::vector<DecidedHit> hits, bool viewOnPass = true) {
   PassOutcome pass;
   pass.decided = std::move(hits);
-  output.ViewOnPassThread(pass);
+  if (viewOnPass) output.ViewOnPassThread(pass);
   output.TakeDecided(pass);
 }
 
 // Hands everything to an output of the command line's view and reads what
-// it wrote.
+// it wrote. Decided hits are viewed on their pass's thread and by the
+// writers in turns, as a run whose split ranges fall back to single passes
+// hands them.
 Written Feed(const CommandLine& commandLine, const std::vector<Handed>& handed) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
   if (!file) throw std::runtime_error("no temporary file");
   ResultOutput output(commandLine, file.get());
+  bool viewOnPass = false;
   for (const Handed& h : handed) {
     if (h.hits.empty()) {
       output.Take(h.line);
     } else if (output.TakesDecided()) {
-      TakeDecided(output, h.hits);
+      TakeDecided(output, h.hits, viewOnPass);
+      viewOnPass = !viewOnPass;
     } else {
       output.TakeHits(h.line);
     }
@@ -98,6 +103,7 @@ CommandLine Row4OnePair() {
   commandLine.rowItem = 6;
   commandLine.target = {10, 1};
   commandLine.options.onePair = true;
+  commandLine.threads = 4;  // enough to view hits on their passes' threads
   return commandLine;
 }
 
