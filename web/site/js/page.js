@@ -301,8 +301,7 @@ async function start() {
       pageSeams.lastRun.workerMemoryBytes = Math.max(pageSeams.lastRun.workerMemoryBytes,
         outcome.memoryBytes);
       keepLines(outcome.lines, outcome.ends, outcome.decided);
-      const tallied = outcome.decided.slice();
-      viewWorker.call('viewTake', { slot: 0, decided: tallied }, [tallied.buffer])
+      viewWorker.call('viewTake', { slot: 0, decided: outcome.tallied }, [outcome.tallied.buffer])
         .catch(showFailure);
       refresh();
     },
