@@ -13,18 +13,21 @@
 //
 // Needs build/web/site (cmake --build --preset web) and
 // build/release/cli/morvane-search; prints one table row per measurement.
-import { execFileSync, spawnSync } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
 import { runToEnd, startSite, terminalArguments } from '../tests/web/page_support.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
 const moreWorkers = process.argv.slice(3).map(Number);
 const search = 'build/release/cli/morvane-search';
+const linesFile = '/tmp/morvane-bench-lines.txt';
 const everyBox = { onePair: true, twoPairs: true, threePairs: true, factorials: true };
 const cases = [
   { name: 'row 10 every box 2027', settings: { rowItem: 0, year: '2027', tolerance: '0', ...everyBox } },
   { name: 'row 8 every box 2020 - 2020', settings: { rowItem: 2, year: '2020', tolerance: '2020', ...everyBox } },
+  // The widest of these windows whose lines (0.7 GB) the page still keeps.
+  { name: 'row 8 every box 2020 - 1900', settings: { rowItem: 2, year: '2020', tolerance: '1900', ...everyBox } },
 ];
 
 function median(values) {
@@ -36,7 +39,7 @@ function median(values) {
 function terminalSeconds(settings, threads) {
   const args = terminalArguments(settings, threads);
   const started = process.hrtime.bigint();
-  const result = spawnSync('sh', ['-c', `"$0" "$@" > /tmp/morvane-bench-lines.txt 2>/dev/null`, search, ...args]);
+  const result = spawnSync('sh', ['-c', `"$0" "$@" > ${linesFile} 2>/dev/null`, search, ...args]);
   if (result.status !== 0) throw new Error(`${search} failed`);
   return Number(process.hrtime.bigint() - started) / 1e9;
 }
@@ -71,8 +74,9 @@ async function pageRun(site, settings, workers) {
   await runToEnd(page, settings, { timeout: 600_000 });
   const measured = await page.evaluate(() => import('./js/page.js').then(async (m) => {
     await m.pageSeams.settled();
-    const { startedAt, endedAt, workerMemoryBytes } = m.pageSeams.lastRun;
-    return { seconds: (endedAt - startedAt) / 1000, workerMemoryBytes, longestTask: globalThis.longestTask };
+    const { startedAt, endedAt, workerMemoryBytes, linesKept } = m.pageSeams.lastRun;
+    return { seconds: (endedAt - startedAt) / 1000, workerMemoryBytes, linesKept,
+      longestTask: globalThis.longestTask };
   }));
   measured.resident = rendererResident();
   await page.close();
@@ -82,8 +86,9 @@ async function pageRun(site, settings, workers) {
 const site = await startSite();
 const cores = availableParallelism();
 const mib = (bytes) => (bytes / 2 ** 20).toFixed(0);
-console.log(`| run | terminal | page | ratio | longest main-thread task | worker memory | renderer after |`);
-console.log('|---|---|---|---|---|---|---|');
+console.log('| run | terminal | page | ratio | longest main-thread task | worker memory | renderer after | ' +
+  'renderer / lines kept |');
+console.log('|---|---|---|---|---|---|---|---|');
 for (const { name, settings } of cases) {
   for (const workers of name.startsWith('row 10') ? [1, ...moreWorkers, cores] : [cores]) {
     const terminal = [];
@@ -92,16 +97,18 @@ for (const { name, settings } of cases) {
       terminal.push(terminalSeconds(settings, workers));
       page.push(await pageRun(site, settings, workers));
     }
+    // The page keeps the terminal's very bytes, while they fit its limit.
+    const lineBytes = statSync(linesFile).size;
     const t = median(terminal);
     const p = median(page.map((run) => run.seconds));
     const longest = Math.max(...page.map((run) => run.longestTask));
     const memory = Math.max(...page.map((run) => run.workerMemoryBytes));
     const resident = median(page.map((run) => run.resident));
+    const kept = page.every((run) => run.linesKept) ? `${(resident / lineBytes).toFixed(2)} of ` +
+      `${mib(lineBytes)} MiB` : 'not kept';
     console.log(`| ${name}, ${workers === 1 ? 'one worker / --threads 1' : `${workers} workers / threads`} | ` +
       `${t.toFixed(2)} s | ${p.toFixed(2)} s | ${(p / t).toFixed(2)} | ${longest.toFixed(0)} ms | ` +
-      `${mib(memory)} MiB | ${mib(resident)} MiB |`);
+      `${mib(memory)} MiB | ${mib(resident)} MiB | ${kept} |`);
   }
 }
-const lines = execFileSync('wc', ['-c', '/tmp/morvane-bench-lines.txt'], { encoding: 'utf8' });
-console.log(`lines of the last run: ${lines.trim()}`);
 await site.stop();

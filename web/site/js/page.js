@@ -30,8 +30,9 @@ export const pageSeams = {
   // times a run from Start on a page that has made them.
   workersReady: () => pool.ready(),
   // What the benchmark reads of the last run: when it began and ended
-  // (performance.now()), and the most memory a worker's module took.
-  lastRun: { startedAt: 0, endedAt: 0, workerMemoryBytes: 0 },
+  // (performance.now()), the most memory a worker's module took, and whether
+  // its lines are still kept.
+  lastRun: { startedAt: 0, endedAt: 0, workerMemoryBytes: 0, linesKept: true },
   // The last copy: resolves, once its text is on the clipboard or the
   // clipboard refused it, with the sentence the status line then shows.
   copied: null,
@@ -242,6 +243,7 @@ function setRunning(running) {
   if (!running) {
     endedAt = performance.now();
     pageSeams.lastRun.endedAt = endedAt;
+    pageSeams.lastRun.linesKept = lines.kept;
     // Runs ended so far, complete or not: what a test or the benchmark
     // waits for.
     const root = document.documentElement;
@@ -281,7 +283,7 @@ async function start() {
   note = '';
   startedAt = performance.now();
   endedAt = 0;
-  pageSeams.lastRun = { startedAt, endedAt, workerMemoryBytes: 0 };
+  pageSeams.lastRun = { startedAt, endedAt, workerMemoryBytes: 0, linesKept: true };
   setRunning(true);
   viewWorker.call('viewBegin', { slot: 0, request, format: 'lines', essential: false, tally: true,
     tallyMemoryBytes: pageSeams.tallyMemoryBytes }).catch(showFailure);
