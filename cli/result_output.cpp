@@ -30,9 +30,10 @@ constexpr std::size_t kBlocksInFlightPerThread = 2;
 // Hits gathered wait no longer than this for their block to fill.
 constexpr auto kLongestWait = std::chrono::milliseconds(100);
 // A writer thread beside one or two run threads has a core of its own; on
-// more, the views written on the pass threads cost half as much wall time
-// (row 8 every box 2020 ± 2020, JSON: 1.54x and 1.07x on one and two
-// threads, 0.69x on four, 0.63x on fifteen).
+// more, a few writers fall behind the runs' threads. Written on the pass
+// threads, row 8 every box 2020 ± 2020 as JSON took 1.54x and 1.07x the
+// wall time of the writers on one and two threads, 0.69x on four and 0.63x
+// on fifteen.
 constexpr unsigned kFewestThreadsViewingOnPasses = 3;
 
 // The run as it is formed for an exact target.
@@ -100,7 +101,7 @@ void ResultOutput::TakeHits(std::string_view lines) {
 }
 
 void ResultOutput::ViewOnPassThread(PassOutcome& pass) const {
-  if (!viewsOnPassThreads_ || !TakesDecided()) return;
+  if (!viewsOnPassThreads_) return;
   ViewedLines viewed;
   viewed.text = std::move(pass.viewText);  // its storage serves again
   viewed.text.clear();
