@@ -119,7 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Its counts, all with its last pass.
     Counts got;
     for (const PassOutcome& pass : passes) AddCounts(pass.counts, got);
-    if (got != whole || passes.back().counts != outcome.counted) Fail("other range counts", 0);
+    // The range's table, as its last pass hands it on.
+    PassCounts table;
+    if (outcome.counted) outcome.counted->Into(table);
+    if (got != whole || passes.back().counts != table) Fail("other range counts", 0);
     return 0;
   }
   // A range gives up only past its limit.
