@@ -5,9 +5,11 @@
 #include "search/search_window.hpp"
 #include "views/view_choice.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace morvane {
 
@@ -23,6 +25,11 @@ struct CommandLine {
   OutputFormat format = OutputFormat::Lines;
   bool essentialBrackets = false;  // leave out hits with a pair that changes nothing
   bool tally = false;              // a table of counts per value instead of the hits
+
+  // The threads the run is to use: as asked, or one per hardware thread.
+  unsigned RunThreads() const {
+    return threads > 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
+  }
 };
 
 // The outcome of reading the arguments: either a search to run, or the exit

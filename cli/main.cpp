@@ -6,7 +6,6 @@
 #include "cli/terminal_window.hpp"
 #include "search/search_run.hpp"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -15,7 +14,6 @@
 #include <cstring>
 #include <exception>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -80,14 +78,11 @@ int main(int argc, char** argv) {
   if (reading.exitStatus) return *reading.exitStatus;
   const morvane::CommandLine& commandLine = reading.line;
 
-  unsigned threads = commandLine.threads;
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-
   InstallSignalHandlers();
   morvane::TerminalWindow window(commandLine, stopRequested,
                                  commandLine.progress && morvane::IsTerminal(stderr));
   try {
-    morvane::RunSearch(window, threads, commandLine.evaluator);
+    morvane::RunSearch(window, commandLine.RunThreads(), commandLine.evaluator);
   } catch (const std::exception& error) {
     window.Finish();
     WriteError(std::string("search failed: ") + error.what());

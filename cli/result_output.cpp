@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 namespace morvane {
@@ -44,14 +43,9 @@ RunSettings RunOf(const CommandLine& commandLine) {
   return run;
 }
 
-unsigned RunThreads(const CommandLine& commandLine) {
-  return commandLine.threads > 0 ? commandLine.threads
-                                 : std::max(1u, std::thread::hardware_concurrency());
-}
-
 // A thread for every four of the run's: writing is far cheaper than searching.
 unsigned WritingThreads(const CommandLine& commandLine) {
-  return std::clamp(RunThreads(commandLine) / 4, 1u, 4u);
+  return std::clamp(commandLine.RunThreads() / 4, 1u, 4u);
 }
 
 }  // namespace
@@ -63,7 +57,7 @@ ResultOutput::ResultOutput(const CommandLine& commandLine, std::FILE* out,
       clock_(std::move(clock)),
       choice_{commandLine.format, commandLine.essentialBrackets, commandLine.tally},
       run_(RunOf(commandLine)),
-      viewsOnPassThreads_(RunThreads(commandLine) >= kFewestThreadsViewingOnPasses),
+      viewsOnPassThreads_(commandLine.RunThreads() >= kFewestThreadsViewingOnPasses),
       handedOn_(clock_()),
       // The first lines go out at once.
       flushed_(handedOn_ - kFlushInterval) {
@@ -71,7 +65,7 @@ ResultOutput::ResultOutput(const CommandLine& commandLine, std::FILE* out,
   pending_.reserve(kGathered);
   if (choice_.tally)
     tally_.emplace(run_.plainPass ? run_.UpperRange() : run_.LowerRange(), kTallyMemory,
-                   RunThreads(commandLine));
+                   commandLine.RunThreads());
   if (TakesDecided()) {
     const unsigned threads = WritingThreads(commandLine);
     workers_ = std::make_unique<Workers>(threads, threads * kBlocksInFlightPerThread,
