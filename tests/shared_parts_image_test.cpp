@@ -44,10 +44,20 @@ struct RoundTrip {
   int boxes;
 };
 
+void ExpectSameHits(const std::vector<HitKey>& hits, const std::vector<HitKey>& expected) {
+  ASSERT_EQ(hits.size(), expected.size());
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    ASSERT_EQ(hits[i].order, expected[i].order) << "hit " << i;
+    ASSERT_EQ(hits[i].value, expected[i].value) << "hit " << i;
+  }
+}
+
 // An engine read from another's image finds the same hits in every range,
-// and saves the same image: nothing was left out or read amiss. The cases
-// cover the additive family's suffixes stored by value and by target, a
-// window wide enough to join by sorted values, and a row without pairs.
+// and saves the same image: nothing was left out or read amiss. So does an
+// engine read from pieces that engines of their own built, as the page's
+// workers do. The cases cover the additive family's suffixes stored by
+// value and by target, a window wide enough to join by sorted values, and a
+// row without pairs.
 TEST(SharedPartsImage, ReadBackFindsTheHitsOfTheBuiltParts) {
   const RoundTrip cases[] = {
       {"row7_every_box_2027", 3, 2027, 0, 15},
@@ -66,14 +76,22 @@ TEST(SharedPartsImage, ReadBackFindsTheHitsOfTheBuiltParts) {
     const SplitEngine read(run, options, reader);
     EXPECT_TRUE(reader.AtEnd());
     const std::vector<HitKey> expected = HitsOf(built);
-    const std::vector<HitKey> hits = HitsOf(read);
-    ASSERT_EQ(hits.size(), expected.size());
     EXPECT_FALSE(expected.empty());
-    for (std::size_t i = 0; i < hits.size(); ++i) {
-      ASSERT_EQ(hits[i].order, expected[i].order) << "hit " << i;
-      ASSERT_EQ(hits[i].value, expected[i].value) << "hit " << i;
-    }
+    ExpectSameHits(HitsOf(read), expected);
     EXPECT_EQ(ImageOf(read), image);
+
+    std::vector<std::vector<std::byte>> pieces;
+    for (std::uint32_t piece = 0; piece < built.SharedPieceCount(); ++piece) {
+      const SplitEngine builder(run, options);
+      ImageWriter writer;
+      builder.SaveSharedPiece(piece, writer);
+      pieces.push_back(writer.Take());
+    }
+    std::vector<ImageReader> readers(pieces.begin(), pieces.end());
+    const SplitEngine fromPieces(run, options, readers);
+    for (const ImageReader& pieceReader : readers) EXPECT_TRUE(pieceReader.AtEnd());
+    // Builds may order a store's equal values differently: the hits tell.
+    ExpectSameHits(HitsOf(fromPieces), expected);
   }
 }
 
@@ -156,6 +174,35 @@ TEST(SharedPartsImage, RefusesAnImageOfAnotherRunOrCutShort) {
   std::vector<std::byte> other = image;
   other[0] = std::byte{0};
   EXPECT_EQ(RefusalOf(other, run), "a shared parts image of another kind");
+}
+
+std::string RefusalOfPieces(const SplitEngine& engine, const RunSettings& run,
+                            const std::vector<std::uint32_t>& order) {
+  std::vector<std::vector<std::byte>> pieces;
+  for (const std::uint32_t piece : order) {
+    ImageWriter writer;
+    engine.SaveSharedPiece(piece, writer);
+    pieces.push_back(writer.Take());
+  }
+  std::vector<ImageReader> readers(pieces.begin(), pieces.end());
+  try {
+    const SplitEngine read(run, {}, readers);
+    return "read";
+  } catch (const ImageRefused& refused) {
+    return refused.what();
+  }
+}
+
+TEST(SharedPartsImage, RefusesPiecesMissingOrOutOfOrder) {
+  const RunSettings run = MakeRunSettings(4, 2027, 0, BoxesOf(15));
+  const SplitEngine engine(run);
+  ASSERT_EQ(engine.SharedPieceCount(), 4u);
+  EXPECT_EQ(RefusalOfPieces(engine, run, {0, 1, 2, 3}), "read");
+  EXPECT_EQ(RefusalOfPieces(engine, run, {0, 2, 1, 3}), "a shared parts image of another piece");
+  EXPECT_EQ(RefusalOfPieces(engine, run, {0, 1, 2}),
+            "shared parts images of another number of pieces");
+  EXPECT_EQ(RefusalOfPieces(engine, MakeRunSettings(4, 2028, 0, BoxesOf(15)), {0, 1, 2, 3}),
+            "a shared parts image of another run");
 }
 
 }  // namespace

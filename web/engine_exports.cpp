@@ -13,6 +13,7 @@
 #include <exception>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ WebUnit unit;
 constexpr int kViewSlots = 2;
 std::optional<WebView> views[kViewSlots];
 std::string tallyText;
-std::vector<std::byte> sharedImage;
+std::vector<std::byte> sharedPiece;
 
 OptionBoxes BoxesOf(int boxes) {
   return {(boxes & 1) != 0, (boxes & 2) != 0, (boxes & 4) != 0, (boxes & 8) != 0};
@@ -82,25 +83,41 @@ MORVANE_EXPORT int morvane_build() {
   });
 }
 
-// After morvane_build: what the run's units share, as an image for the
-// other workers of the run; its size. It stays until released.
-MORVANE_EXPORT double morvane_shared_image() {
+// Judges the run begun last and cuts it into units: its workers then
+// build what the units share in pieces, one worker each, and every worker
+// builds the run from all of them.
+MORVANE_EXPORT int morvane_judge() {
   return Guarded([] {
-           sharedImage = run.SharedImage();
+    run.Judge();
+    return 0;
+  });
+}
+MORVANE_EXPORT std::uint32_t morvane_shared_piece_count() { return run.SharedPieceCount(); }
+
+// After morvane_judge: one piece of what the run's units share, built here,
+// as an image for the run's workers; its size. It stays until released.
+MORVANE_EXPORT double morvane_shared_piece(std::uint32_t piece) {
+  return Guarded([&] {
+           sharedPiece = run.SharedPiece(piece);
            return 0;
          }) < 0
              ? -1
-             : static_cast<double>(sharedImage.size());
+             : static_cast<double>(sharedPiece.size());
 }
-MORVANE_EXPORT const std::byte* morvane_shared_image_data() { return sharedImage.data(); }
-MORVANE_EXPORT std::size_t morvane_shared_image_size() { return sharedImage.size(); }
-MORVANE_EXPORT void morvane_shared_image_release() { std::vector<std::byte>().swap(sharedImage); }
+MORVANE_EXPORT const std::byte* morvane_shared_piece_data() { return sharedPiece.data(); }
+MORVANE_EXPORT std::size_t morvane_shared_piece_size() { return sharedPiece.size(); }
+MORVANE_EXPORT void morvane_shared_piece_release() { std::vector<std::byte>().swap(sharedPiece); }
 
-// Builds the run begun last from the image that another worker made of the
-// same request; -1 (the reason in morvane_error) for an image it refuses.
-MORVANE_EXPORT int morvane_build_from(const std::byte* image, std::size_t size) {
+// Builds the run begun last from the `count` pieces' images, in piece
+// order, that its workers made of the same request; -1 (the reason in
+// morvane_error) for images it refuses.
+MORVANE_EXPORT int morvane_build_from_pieces(const std::byte* const* images,
+                                             const std::size_t* sizes, std::uint32_t count) {
   return Guarded([&] {
-    run.BuildFrom({image, size});
+    std::vector<std::span<const std::byte>> pieces;
+    for (std::uint32_t piece = 0; piece < count; ++piece)
+      pieces.emplace_back(images[piece], sizes[piece]);
+    run.BuildFrom(pieces);
     return 0;
   });
 }

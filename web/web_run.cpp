@@ -57,9 +57,14 @@ SplitOptions WebRun::Options() const {
 }
 
 void WebRun::Build() {
+  Judge();
+  if (engine_) engine_->BuildSharedParts();  // here, where the page waits, not in a range
+}
+
+void WebRun::Judge() {
+  engine_.reset();
   const SplitOptions split = Options();
   if (SplitEngineSuits(run_, split)) engine_.emplace(run_, split);
-  if (engine_) engine_->BuildSharedParts();  // here, where the page waits, not in a range
   CutUnits();
 }
 
@@ -70,20 +75,26 @@ std::array<std::int64_t, 5> WebRun::Identity() const {
           workers_};
 }
 
-std::vector<std::byte> WebRun::SharedImage() const {
+std::uint32_t WebRun::SharedPieceCount() const { return engine_ ? engine_->SharedPieceCount() : 0; }
+
+std::vector<std::byte> WebRun::SharedPiece(std::uint32_t piece) const {
+  if (piece >= SharedPieceCount()) throw std::out_of_range("no such piece of the shared parts");
   ImageWriter image;
   for (const std::int64_t value : Identity()) image.Put(value);
-  image.Put(engine_.has_value());
-  if (engine_) engine_->SaveSharedParts(image);
+  engine_->SaveSharedPiece(piece, image);
   return image.Take();
 }
 
-void WebRun::BuildFrom(std::span<const std::byte> image) {
+void WebRun::BuildFrom(std::span<const std::span<const std::byte>> pieces) {
   engine_.reset();
-  ImageReader reader(image);
-  for (const std::int64_t value : Identity()) reader.Expect(value, "request");
-  if (reader.Get<bool>()) engine_.emplace(run_, Options(), reader);
-  if (!reader.AtEnd()) throw ImageRefused("a shared parts image with more than its parts");
+  std::vector<ImageReader> readers(pieces.begin(), pieces.end());
+  for (ImageReader& reader : readers) {
+    for (const std::int64_t value : Identity()) reader.Expect(value, "request");
+  }
+  engine_.emplace(run_, Options(), readers);
+  for (const ImageReader& reader : readers) {
+    if (!reader.AtEnd()) throw ImageRefused("a shared parts image with more than its parts");
+  }
   CutUnits();
 }
 

@@ -53,12 +53,19 @@ class WebRun {
   WebRunProblem Begin(const WebRunRequest& request);
   // Judges the run and makes what its units share: the slow part.
   void Build();
-  // After Build: what the units share, as an image from which the other
-  // workers of the same request make the run without building it.
-  std::vector<std::byte> SharedImage() const;
-  // Build for a run whose image another worker made from the same request.
-  // Throws ImageRefused for an image of another request or version.
-  void BuildFrom(std::span<const std::byte> image);
+  // Judges the run and cuts it into units, nothing built yet: for a run
+  // whose workers build what its units share in pieces, side by side.
+  void Judge();
+  // After Judge: the pieces of what the units share; none where the run
+  // goes sign code by sign code.
+  std::uint32_t SharedPieceCount() const;
+  // One piece, built here, as an image from which the other workers of the
+  // same request make the run with the others' pieces.
+  std::vector<std::byte> SharedPiece(std::uint32_t piece) const;
+  // Build for a run every piece of whose image workers made from the same
+  // request, in piece order. Throws ImageRefused for an image of another
+  // request, piece or version.
+  void BuildFrom(std::span<const std::span<const std::byte>> pieces);
 
   std::uint32_t UnitCount() const { return unitCount_; }
   std::uint32_t SignCodesPerUnit() const { return codesPerUnit_; }

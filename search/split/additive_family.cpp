@@ -20,42 +20,47 @@ constexpr std::uint64_t kMostTargets = std::uint64_t{1} << 16;
 }  // namespace
 
 AdditiveFamily::AdditiveFamily(const RowShape& row, int fixedSigns)
-    : row_(row), fixedSigns_(fixedSigns) {
+    : AdditiveFamily(row, fixedSigns, NoCutBuilt{}) {
+  SideBySide(0, CutCount(), [this](int rank) { BuildCut(rank); });
+}
+
+AdditiveFamily::AdditiveFamily(const RowShape& row, int fixedSigns, NoCutBuilt)
+    : row_(row), fixedSigns_(fixedSigns), cuts_(static_cast<std::size_t>(row.middleWidth())) {}
+
+void AdditiveFamily::BuildCut(int rank) {
+  const RowShape& row = row_;
   const HitKeyLayout& layout = row.layout();
-  cuts_.resize(static_cast<std::size_t>(row.middleWidth()));
-  SideBySide(0, row.middleWidth(), [&](int rank) {
-    Cut& cut = cuts_[rank];
-    const int c = row.MiddleGap(rank);
-    cut.gap = c;
-    const std::uint32_t before = row.GapsBefore(c);
-    for (int g = c; g < fixedSigns; ++g) cut.rangeSigns |= layout.Sign(g, 3);
+  Cut& cut = cuts_[rank];
+  const int c = row.MiddleGap(rank);
+  cut.gap = c;
+  const std::uint32_t before = row.GapsBefore(c);
+  for (int g = c; g < fixedSigns_; ++g) cut.rangeSigns |= layout.Sign(g, 3);
 
-    cut.prefix.first = 0;
-    cut.prefix.last = c;
-    cut.prefix.signs.fill(kAnySign);
-    cut.prefix.noCut = before & GapsBelow(c);
+  cut.prefix.first = 0;
+  cut.prefix.last = c;
+  cut.prefix.signs.fill(kAnySign);
+  cut.prefix.noCut = before & GapsBelow(c);
 
-    SegmentSpec suffix;
-    suffix.first = c + 1;
-    suffix.last = row.numbers() - 1;
-    suffix.signs.fill(kAnySign);
-    suffix.signs[c] = kPlusOrMinus;
-    suffix.noCut = before & ~GapsBelow(c + 1);
-    std::vector<std::vector<Suffix>> walked(static_cast<std::size_t>(SharesOf(suffix)));
-    WalkInShares(row, suffix, [&walked](int share, const Part& s) {
-      walked[share].push_back({s.Value(), s.order, s.pairs});
-    });
-    std::size_t count = 0;
-    for (const std::vector<Suffix>& w : walked) count += w.size();
-    const ValueRange& window = row.window();
-    const std::uint64_t wholeNumbers =
-        window.empty()
-            ? 0
-            : static_cast<std::uint64_t>(window.high) - static_cast<std::uint64_t>(window.low) + 1;
-    cut.byTargets = wholeNumbers != 0 && count <= kMostTargets / wholeNumbers;
-    if (cut.byTargets) StoreTargets(cut, walked);
-    if (!cut.byTargets) Store(cut, walked);
+  SegmentSpec suffix;
+  suffix.first = c + 1;
+  suffix.last = row.numbers() - 1;
+  suffix.signs.fill(kAnySign);
+  suffix.signs[c] = kPlusOrMinus;
+  suffix.noCut = before & ~GapsBelow(c + 1);
+  std::vector<std::vector<Suffix>> walked(static_cast<std::size_t>(SharesOf(suffix)));
+  WalkInShares(row, suffix, [&walked](int share, const Part& s) {
+    walked[share].push_back({s.Value(), s.order, s.pairs});
   });
+  std::size_t count = 0;
+  for (const std::vector<Suffix>& w : walked) count += w.size();
+  const ValueRange& window = row.window();
+  const std::uint64_t wholeNumbers =
+      window.empty()
+          ? 0
+          : static_cast<std::uint64_t>(window.high) - static_cast<std::uint64_t>(window.low) + 1;
+  cut.byTargets = wholeNumbers != 0 && count <= kMostTargets / wholeNumbers;
+  if (cut.byTargets) StoreTargets(cut, walked);
+  if (!cut.byTargets) Store(cut, walked);
 }
 
 void AdditiveFamily::Store(Cut& cut, std::vector<std::vector<Suffix>>& walked) {

@@ -27,14 +27,21 @@ class ImageWriter;
 class AdditiveFamily {
  public:
   AdditiveFamily(const RowShape& row, int fixedSigns);
+  // A family none of whose cuts is built yet: each is then built or read
+  // on its own, so that the cuts may be built by different engines.
+  struct NoCutBuilt {};
+  AdditiveFamily(const RowShape& row, int fixedSigns, NoCutBuilt);
+  int CutCount() const { return static_cast<int>(cuts_.size()); }
+  void BuildCut(int rank);
 
   // Appends the hits of the range of sign codes whose leading signs are
   // those of `range`.
   void Collect(std::uint32_t range, HitCollector& hits) const;
 
-  // The family as built, into an image, and read back for the same row.
-  void Save(ImageWriter& image) const;
-  AdditiveFamily(const RowShape& row, int fixedSigns, ImageReader& image);
+  // One cut as built, into an image, and read back into a family of the
+  // same row.
+  void SaveCut(int rank, ImageWriter& image) const;
+  void LoadCut(int rank, ImageReader& image);
 
  private:
   // The prefix n - suffix that a suffix needs to reach n.

@@ -18,32 +18,26 @@
 
 namespace morvane {
 
-void AdditiveFamily::Save(ImageWriter& image) const {
-  image.Put(std::uint64_t{cuts_.size()});
-  for (const Cut& cut : cuts_) {
-    image.Put(cut.gap);
-    image.Put(cut.rangeSigns);
-    image.Put(cut.prefix);
-    image.Put(cut.byTargets);
-    image.Put(cut.suffixes);
-    image.Put(cut.targets);
-    image.Put(cut.targetOf);
-  }
+void AdditiveFamily::SaveCut(int rank, ImageWriter& image) const {
+  const Cut& cut = cuts_[rank];
+  image.Put(cut.gap);
+  image.Put(cut.rangeSigns);
+  image.Put(cut.prefix);
+  image.Put(cut.byTargets);
+  image.Put(cut.suffixes);
+  image.Put(cut.targets);
+  image.Put(cut.targetOf);
 }
 
-AdditiveFamily::AdditiveFamily(const RowShape& row, int fixedSigns, ImageReader& image)
-    : row_(row), fixedSigns_(fixedSigns) {
-  image.Expect(std::uint64_t(row.middleWidth()), "row");
-  cuts_.resize(static_cast<std::size_t>(row.middleWidth()));
-  for (Cut& cut : cuts_) {
-    image.Get(cut.gap);
-    image.Get(cut.rangeSigns);
-    image.Get(cut.prefix);
-    image.Get(cut.byTargets);
-    cut.suffixes.Load(image);
-    cut.targets.Load(image);
-    image.Get(cut.targetOf);
-  }
+void AdditiveFamily::LoadCut(int rank, ImageReader& image) {
+  Cut& cut = cuts_[rank];
+  image.Get(cut.gap);
+  image.Get(cut.rangeSigns);
+  image.Get(cut.prefix);
+  image.Get(cut.byTargets);
+  cut.suffixes.Load(image);
+  cut.targets.Load(image);
+  image.Get(cut.targetOf);
 }
 
 void MiddleProductFamily::Save(ImageWriter& image) const {

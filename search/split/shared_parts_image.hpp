@@ -36,7 +36,7 @@ concept ImageSaved = requires(const T& value, ImageWriter& image) {
 // What an image starts with: its kind, the version of its layout, its size.
 inline constexpr std::uint32_t kImageKind = 0x5050594Du;  // "MYPP"
 // Raised whenever a part's layout changes.
-inline constexpr std::uint32_t kImageVersion = 2;
+inline constexpr std::uint32_t kImageVersion = 3;
 
 class ImageWriter {
  public:

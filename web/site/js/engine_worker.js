@@ -8,8 +8,9 @@
 importScripts('../morvane-engine.js');
 
 let engine = null;
-// The image of a run's shared parts that another worker made, until read.
-let heldImage = null;
+// The images of the pieces of a run's shared parts that this worker holds,
+// by piece, until it has read them all.
+let heldPieces = [];
 const encoder = new TextEncoder();
 
 // A copy of `size` bytes of the module's memory at `pointer`.
@@ -33,12 +34,6 @@ function withBytes(arrays, call) {
   } finally {
     for (const pointer of pointers) engine._free(pointer);
   }
-}
-
-// The image this worker's module made, in its memory.
-function imageBytes() {
-  const data = engine._morvane_shared_image_data();
-  return engine.HEAPU8.subarray(data, data + engine._morvane_shared_image_size());
 }
 
 function text(string) {
@@ -77,38 +72,46 @@ const handlers = {
     return { unitCount: engine._morvane_unit_count() };
   },
 
-  // After build: what the run's units share, as an image for its other
-  // workers, kept here until released. Where the page is cross-origin
-  // isolated, one buffer that they all read; else none: they take copies.
-  makeImage() {
-    if (engine._morvane_shared_image() < 0) check(-1);
-    if (!self.crossOriginIsolated) return {};
-    const image = new SharedArrayBuffer(imageBytes().byteLength);
-    new Uint8Array(image).set(imageBytes());
-    return { image };
+  // For a run whose workers build what its units share in pieces.
+  judge() {
+    check(engine._morvane_judge());
+    return { unitCount: engine._morvane_unit_count(), pieceCount: engine._morvane_shared_piece_count() };
   },
 
-  releaseImage() {
-    engine._morvane_shared_image_release();
-    return {};
+  // Builds one piece and keeps its image here for buildFrom and for copies.
+  // Where the page is cross-origin isolated, the image is one buffer that
+  // every worker reads, handed back; else the others take copies.
+  makePiece({ piece }) {
+    if (engine._morvane_shared_piece(piece) < 0) check(-1);
+    const data = engine._morvane_shared_piece_data();
+    const bytes = engine.HEAPU8.subarray(data, data + engine._morvane_shared_piece_size());
+    const image = self.crossOriginIsolated ? new SharedArrayBuffer(bytes.byteLength)
+      : new ArrayBuffer(bytes.byteLength);
+    new Uint8Array(image).set(bytes);
+    engine._morvane_shared_piece_release();
+    heldPieces[piece] = image;
+    return self.crossOriginIsolated ? { image } : {};
   },
 
-  // A copy of the image this worker made or holds, for another worker.
-  copyOfImage() {
-    const image = heldImage ? heldImage.slice(0) : imageBytes().slice().buffer;
+  // A copy of a piece's image that this worker holds, for another worker.
+  copyOfPiece({ piece }) {
+    const image = heldPieces[piece].slice(0);
     return [{ image }, [image]];
   },
 
-  holdImage({ image }) {
-    heldImage = image;
+  holdPiece({ piece, image }) {
+    heldPieces[piece] = image;
     return {};
   },
 
-  // Makes the run begun last from the image this worker holds.
+  // Makes the run begun last from every piece's image, which it then drops.
   buildFrom() {
-    const image = new Uint8Array(heldImage);
-    heldImage = null;
-    withBytes([image], (pointer) => check(engine._morvane_build_from(pointer, image.byteLength)));
+    const images = heldPieces.map((image) => new Uint8Array(image));
+    heldPieces = [];
+    const sizes = new Uint32Array(images.map((image) => image.byteLength));
+    withBytes(images, (...pointers) => withBytes([new Uint8Array(new Uint32Array(pointers).buffer),
+      new Uint8Array(sizes.buffer)], (pointerArray, sizeArray) =>
+      check(engine._morvane_build_from_pieces(pointerArray, sizeArray, images.length))));
     return { unitCount: engine._morvane_unit_count() };
   },
 

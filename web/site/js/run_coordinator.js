@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// One run on many workers: every worker makes the run (one builds what the
-// units share, the others read its image of it), units are handed out as
-// workers become free, and their outcomes are applied strictly in unit
-// order, so that the lines never depend on the number of workers.
+// One run on many workers: every worker makes the run (they build what the
+// units share in pieces, side by side, and each reads every piece), units
+// are handed out as workers become free, and their outcomes are applied
+// strictly in unit order, so that the lines never depend on the number of
+// workers.
 
 // Units computed ahead of the one applied next, per worker: enough to keep
 // every worker busy while an outcome waits for its turn, few enough to bound
@@ -11,10 +12,6 @@ const unitsAheadPerWorker = 2;
 // Units a worker holds at once: the next one waits in its queue while it
 // hands back the last, so that it never idles for the round trip.
 const unitsPerWorker = 2;
-
-// Copies of the shared parts' image that the builder makes itself; the
-// workers it gave them to make the rest.
-const buildersCopies = 2;
 
 // A seam for tests: hold the run before it applies a given unit, until
 // released. The units before it are applied; no later one is.
@@ -47,53 +44,67 @@ export class Run {
     this.done = new Map();
     this.finished = false;
     activeRuns.add(this);
-    const [builder, ...readers] = this.workers;
-    for (const worker of readers) {
-      worker.imageSpread = new Promise((spread) => {
-        worker.spread = spread;
-      });
+    if (this.workers.length === 1) {
+      const [worker] = this.workers;
+      this.begin(worker, () => worker.call('build'));
+      return;
     }
-    this.begin(builder, async () => {
-      const built = await builder.call('build');
-      if (readers.length > 0) await this.spreadImage(builder, readers);
-      return built;
-    });
-    for (const worker of readers) {
-      this.begin(worker, () => worker.imageSpread.then(() => worker.call('buildFrom')));
+    for (const worker of this.workers) {
+      worker.pieces = 0;
+      worker.copying = [];
+      worker.holdsAll = new Promise((held) => {
+        worker.heldAll = held;
+      });
+      this.begin(worker, () => this.buildInPieces(worker));
     }
   }
 
-  // Hands the builder's image of the shared parts to the other workers:
-  // one shared buffer where the page is cross-origin isolated; else each
-  // worker that has a copy makes one for the next that waits, so that the
-  // copies double each round and none is made on this thread. Resolves
-  // once the builder has done its part, before it starts on units: its
-  // copies would wait behind them.
-  async spreadImage(builder, readers) {
-    try {
-      const { image } = await builder.call('makeImage');
-      if (image) {
-        for (const worker of readers) {
-          worker.call('holdImage', { image }).then(worker.spread, (error) => this.fail(error));
-        }
-        await builder.call('releaseImage');
-        return;
-      }
-      const waiting = [...readers];
-      const copyOn = async (holder, most = Infinity) => {
-        for (let made = 0; made < most && waiting.length > 0 && !this.finished; ++made) {
-          const next = waiting.shift();
-          const copy = (await holder.call('copyOfImage')).image;
-          next.call('holdImage', { image: copy }, [copy]).catch((error) => this.fail(error));
-          copyOn(next).catch((error) => this.fail(error));
-        }
-        if (holder === builder) await builder.call('releaseImage');
-        else holder.spread();
-      };
-      await copyOn(builder, buildersCopies);
-    } catch (error) {
-      this.fail(error);
+  // Every worker judges the run; then, where the split engine makes it, the
+  // workers build the pieces of what its units share, piece k in worker k
+  // (mod their number), hand each piece to all the others, and each builds
+  // the run from all of them.
+  async buildInPieces(worker) {
+    const judged = await worker.call('judge');
+    const { pieceCount } = judged;
+    if (pieceCount === 0) return judged;
+    const index = this.workers.indexOf(worker);
+    for (let piece = index; piece < pieceCount; piece += this.workers.length) {
+      const { image } = await worker.call('makePiece', { piece });
+      this.held(worker, pieceCount);
+      this.spreadPiece(worker, piece, image, pieceCount);
     }
+    await worker.holdsAll;
+    // Its copies first: the workers that wait for them would wait behind
+    // its build.
+    await Promise.all(worker.copying);
+    return worker.call('buildFrom');
+  }
+
+  held(worker, pieceCount) {
+    if (++worker.pieces === pieceCount) worker.heldAll();
+  }
+
+  // Hands a piece that one worker built to the others: the one shared
+  // buffer where the page is cross-origin isolated; else each worker that
+  // has a copy makes one for the next that waits, so that the copies double
+  // each round and none is made on this thread.
+  spreadPiece(builder, piece, image, pieceCount) {
+    const waiting = this.workers.filter((worker) => worker !== builder);
+    const hold = (worker, copy, transfer) => worker.call('holdPiece', { piece, image: copy }, transfer)
+      .then(() => this.held(worker, pieceCount), (error) => this.fail(error));
+    if (image) {
+      for (const worker of waiting) hold(worker, image, []);
+      return;
+    }
+    const copyOn = async (holder) => {
+      while (waiting.length > 0 && !this.finished) {
+        const next = waiting.shift();
+        const copy = (await holder.call('copyOfPiece', { piece })).image;
+        hold(next, copy, [copy]);
+        next.copying.push(copyOn(next).catch((error) => this.fail(error)));
+      }
+    };
+    builder.copying.push(copyOn(builder).catch((error) => this.fail(error)));
   }
 
   // The first worker to read the request gives the header; each then
