@@ -5,6 +5,7 @@
 
 #include "search/search_run.hpp"
 #include "views/decimal_number.hpp"
+#include "views/packed_hits.hpp"
 #include "web/web_run.hpp"
 #include "web/web_view.hpp"
 
@@ -33,6 +34,7 @@ std::string lastError;
 
 WebRun run;
 WebUnit unit;
+std::vector<std::byte> unitPacked;  // unit.decided, as the page keeps them
 // Two views at once: the tally the run keeps of every hit, and the view
 // the page shows.
 constexpr int kViewSlots = 2;
@@ -135,6 +137,7 @@ MORVANE_EXPORT double morvane_total_variants(std::uint32_t placements) {
 MORVANE_EXPORT int morvane_compute(std::uint32_t index) {
   return Guarded([&] {
     run.Compute(index, unit);
+    PackHits(unit.decided, run.Settings().targetYear, unitPacked);
     return 0;
   });
 }
@@ -151,11 +154,9 @@ MORVANE_EXPORT double morvane_unit_hits(int counter) {
              ? static_cast<double>(unit.hits[counter])
              : 0;
 }
-// The unit's hits as decided, morvane_decided_hit_size() bytes each, in the
-// lines' order.
-MORVANE_EXPORT const DecidedHit* morvane_unit_decided() { return unit.decided.data(); }
-MORVANE_EXPORT std::size_t morvane_unit_decided_count() { return unit.decided.size(); }
-MORVANE_EXPORT std::size_t morvane_decided_hit_size() { return sizeof(DecidedHit); }
+// The unit's hits as decided, in the lines' order, packed (PackHits).
+MORVANE_EXPORT const std::byte* morvane_unit_decided() { return unitPacked.data(); }
+MORVANE_EXPORT std::size_t morvane_unit_decided_size() { return unitPacked.size(); }
 
 // format: 0 lines, 1 expressions, 2 JSON Lines; tallyMemory: bytes, or 0
 // for the page's own bound. 1 for a year or tolerance that is no whole
@@ -174,12 +175,12 @@ MORVANE_EXPORT int morvane_view_begin(int slot, int rowItem, const char* year,
   });
 }
 
-// hits: `count` decided hits of the run, as morvane_unit_decided hands them.
-MORVANE_EXPORT int morvane_view_take(int slot, const DecidedHit* hits, std::size_t count) {
+// packed: decided hits of the run, as morvane_unit_decided hands them.
+MORVANE_EXPORT int morvane_view_take(int slot, const std::byte* packed, std::size_t size) {
   return Guarded([&] {
     WebView* view = View(slot);
     if (!view) return 1;
-    view->Take({hits, count});
+    view->TakePacked({packed, size});
     return 0;
   });
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "web/web_view.hpp"
 
+#include "views/packed_hits.hpp"
+
 namespace morvane {
 
 WebView::WebView(int rowItem, std::int64_t year, std::int64_t tolerance, const OptionBoxes& options,
@@ -18,6 +20,11 @@ void WebView::Take(std::span<const DecidedHit> hits) {
   viewed_.leftOut = {};
   ViewDecided(hits, choice_, run_, viewed_);
   TakeViewed();
+}
+
+void WebView::TakePacked(std::span<const std::byte> packed) {
+  UnpackHits(packed, run_.targetYear, unpacked_);
+  Take(unpacked_);
 }
 
 void WebView::TakeLines(std::string_view lines) {

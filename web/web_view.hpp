@@ -34,6 +34,9 @@ class WebView {
   // The next hits of the run, in its order: their view is the text that
   // ViewedText holds until the next call; a tally counts them.
   void Take(std::span<const DecidedHit> hits);
+  // The same, packed as PackHits packs them for this run's year. Throws
+  // PackedHitsRefused for bytes that are no such block.
+  void TakePacked(std::span<const std::byte> packed);
   // The next lines of the run that are no hit lines (the header, the closing
   // or the interruption line), each ended by '\n': the lines view shows them
   // as they are, the others leave them out.
@@ -56,6 +59,7 @@ class WebView {
   ViewedLines viewed_;
   std::vector<std::uint32_t> ends_;
   std::int64_t leftOut_[4] = {};
+  std::vector<DecidedHit> unpacked_;  // reused from block to block
 };
 
 }  // namespace morvane

@@ -128,25 +128,20 @@ const handlers = {
     const lineCount = engine._morvane_unit_line_count();
     const lines = copyOut(engine._morvane_unit_lines(), engine._morvane_unit_lines_size());
     const ends = copyOutU32(engine._morvane_unit_ends(), lineCount);
-    const decidedBytes = engine._morvane_unit_decided_count() * engine._morvane_decided_hit_size();
-    const decided = copyOut(engine._morvane_unit_decided(), decidedBytes);
-    // A second copy for the run's tally, made here so that the page's own
-    // thread, which keeps the first, copies nothing.
-    const tallied = copyOut(engine._morvane_unit_decided(), decidedBytes);
+    const decided = copyOut(engine._morvane_unit_decided(), engine._morvane_unit_decided_size());
     const placements = engine._morvane_unit_placements();
     const reply = {
       unit,
       lines,
       ends,
       decided,
-      tallied,
       candidates: engine._morvane_unit_candidates(),
       placements,
       totalVariants: engine._morvane_total_variants(placements),
       hits: [0, 1, 2, 3, 4].map((counter) => engine._morvane_unit_hits(counter)),
       memoryBytes: engine.HEAPU8.byteLength,  // the module's memory only grows
     };
-    return [reply, [lines.buffer, ends.buffer, decided.buffer, tallied.buffer]];
+    return [reply, [lines.buffer, ends.buffer, decided.buffer]];
   },
 
   viewBegin({ slot, request, format, essential, tally, tallyMemoryBytes = 0 }) {
@@ -161,8 +156,8 @@ const handlers = {
   // are no hit lines.
   viewTake({ slot, decided, lines }) {
     if (decided) {
-      const count = decided.byteLength / engine._morvane_decided_hit_size();
-      withBytes([decided], (pointer) => check(engine._morvane_view_take(slot, pointer, count)));
+      withBytes([decided], (pointer) =>
+        check(engine._morvane_view_take(slot, pointer, decided.byteLength)));
     } else {
       withBytes([lines], (pointer) =>
         check(engine._morvane_view_take_lines(slot, pointer, lines.byteLength)));

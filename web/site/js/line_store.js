@@ -1,19 +1,32 @@
 // SPDX-License-Identifier: MIT
-// Lines kept as the bytes they came in: blocks of UTF-8 text, each with
-// where its lines end. A line is decoded only when it is shown.
+// Lines kept as the bytes they came in, with the hits the engine decided
+// for them (packed), end to end in chunked bytes. Where each line starts is
+// kept for every 32nd line only: a line is found by reading on from there,
+// when it is shown.
+
+import { ChunkedBytes } from './chunked_bytes.js';
 
 const decoder = new TextDecoder('utf-8');
+const newline = 10;
+// Lines between the starts kept: a line shown reads past at most this many.
+const linesPerMark = 32;
 
 export class LineStore {
   // Past limitBytes (of lines and hits) the store drops its lines and keeps
   // only their count.
   constructor(limitBytes = Infinity) {
     this.limitBytes = limitBytes;
+    this.text = new ChunkedBytes();
+    this.hits = new ChunkedBytes();
     this.clear();
   }
 
   clear() {
-    // { bytes: Uint8Array, ends: Uint32Array, decided: Uint8Array or null, first: line index }
+    this.text.clear();
+    this.hits.clear();
+    this.marks = [];  // where lines 0, linesPerMark, 2 linesPerMark, ... start
+    // As appended: { from, to } of its lines' bytes, and of its hits, or null
+    // for lines that are no hit lines.
     this.blocks = [];
     this.lineCount = 0;
     this.byteCount = 0;
@@ -22,20 +35,40 @@ export class LineStore {
 
   // Appends a block: bytes of whole lines, each ending in '\n', the end of
   // each (the '\n' plus one), and the block's hits as the engine decided
-  // them (null for lines that are no hit lines). Returns false once the
-  // lines are no longer kept.
+  // them (null for lines that are no hit lines). Keeps copies: the arrays
+  // passed are the caller's again. Returns false once the lines are no
+  // longer kept.
   append(bytes, ends, decided = null) {
     if (ends.length === 0) return this.kept;
     // The hits kept with the lines count towards the limit too.
     const size = bytes.byteLength + (decided?.byteLength ?? 0);
     if (this.kept && this.byteCount + size > this.limitBytes) {
-      this.blocks = [];
-      this.kept = false;
+      const { lineCount, byteCount } = this;
+      this.clear();
+      Object.assign(this, { lineCount, byteCount, kept: false });
     }
-    if (this.kept) this.blocks.push({ bytes, ends, decided, first: this.lineCount });
+    if (this.kept) {
+      const from = this.text.append(bytes);
+      const firstMarked = Math.ceil(this.lineCount / linesPerMark) * linesPerMark;
+      for (let line = firstMarked; line < this.lineCount + ends.length; line += linesPerMark) {
+        const k = line - this.lineCount;
+        this.marks.push(from + (k === 0 ? 0 : ends[k - 1]));
+      }
+      const hitsFrom = decided ? this.hits.append(decided) : 0;
+      this.blocks.push({
+        lines: { from, to: from + bytes.byteLength },
+        hits: decided ? { from: hitsFrom, to: hitsFrom + decided.byteLength } : null,
+      });
+    }
     this.lineCount += ends.length;
     this.byteCount += size;
     return this.kept;
+  }
+
+  // Gives back what was held for lines still to come.
+  trim() {
+    this.text.trim();
+    this.hits.trim();
   }
 
   // The lines that can be shown: none once they are no longer kept.
@@ -43,32 +76,28 @@ export class LineStore {
     return this.kept ? this.lineCount : 0;
   }
 
-  // The block that holds line i.
-  blockOf(i) {
-    let low = 0;
-    let high = this.blocks.length - 1;
-    while (low < high) {
-      const middle = (low + high + 1) >> 1;
-      if (this.blocks[middle].first <= i) low = middle;
-      else high = middle - 1;
-    }
-    return this.blocks[low];
-  }
-
   // The bytes of line i, without its '\n'.
   lineBytes(i) {
-    const block = this.blockOf(i);
-    const k = i - block.first;
-    const from = k === 0 ? 0 : block.ends[k - 1];
-    return block.bytes.subarray(from, block.ends[k] - 1);
+    let from = this.marks[Math.floor(i / linesPerMark)];
+    for (let k = i % linesPerMark; k > 0; --k) from = this.text.indexOf(newline, from) + 1;
+    return this.text.bytes(from, this.text.indexOf(newline, from));
   }
 
   line(i) {
     return decoder.decode(this.lineBytes(i));
   }
 
+  // A copy of each block as appended, for a view made of them: its hits,
+  // or its lines where they are no hit lines.
+  *copiesOfBlocks() {
+    for (const { lines, hits } of this.blocks) {
+      if (hits) yield { decided: this.hits.bytes(hits.from, hits.to).slice() };
+      else yield { lines: this.text.bytes(lines.from, lines.to).slice() };
+    }
+  }
+
   // Every kept byte, as one file.
   blob(type) {
-    return new Blob(this.blocks.map((block) => block.bytes), { type });
+    return new Blob(this.text.pieces(), { type });
   }
 }

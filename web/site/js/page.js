@@ -138,16 +138,18 @@ const list = new VirtualList(element('list'), rowOf);
 let viewGeneration = 0;
 let tallyTimer = null;
 
-// Feeds a kept block to the view being built: its hits, or its lines when
-// they are no hit lines; a copy, which goes to the view worker without
-// another.
-function feedView(block) {
+// Whether the view shown is built by the view worker from the kept lines.
+function viewBuilt() {
   const { ownLines, runTally } = choice();
-  if (ownLines || runTally || !lines.kept) return;
+  return !ownLines && !runTally && lines.kept;
+}
+
+// Feeds a block to the view being built: its hits, or its lines when they
+// are no hit lines; arrays of their own, which go to the view worker.
+function feedView({ decided, lines: bytes }) {
   const generation = viewGeneration;
-  const bytes = (block.decided ?? block.bytes).slice();
-  const message = block.decided ? { slot: 1, decided: bytes } : { slot: 1, lines: bytes };
-  viewWorker.call('viewTake', message, [bytes.buffer]).then((viewed) => {
+  const message = decided ? { slot: 1, decided } : { slot: 1, lines: bytes };
+  viewWorker.call('viewTake', message, [(decided ?? bytes).buffer]).then((viewed) => {
     if (generation !== viewGeneration) return;
     leftOut = viewed.leftOut;
     if (choice().view !== 'tally') viewLines.append(viewed.lines, viewed.ends);
@@ -160,12 +162,12 @@ function restartView() {
   ++viewGeneration;
   viewLines.clear();
   leftOut = [0, 0, 0];
-  const { view, essential, ownLines, runTally } = choice();
-  if (!ownLines && !runTally && request && lines.kept) {
+  const { view, essential } = choice();
+  if (viewBuilt() && request) {
     viewWorker.call('viewBegin', { slot: 1, request, format: view === 'tally' ? 'lines' : view,
       essential, tally: view === 'tally', tallyMemoryBytes: pageSeams.tallyMemoryBytes })
       .catch(showFailure);
-    for (const block of lines.blocks) feedView(block);
+    for (const copy of lines.copiesOfBlocks()) feedView(copy);
   }
   tallyLines.clear();
   tallyRows = [];
@@ -187,6 +189,7 @@ function refreshTally() {
     for (let i = 0; i < table.length; ++i) if (table[i] === 10) ends.push(i + 1);
     tallyLines.clear();
     tallyLines.append(table, Uint32Array.from(ends));
+    tallyLines.trim();
     tallyRows = [];
     for (let i = 1; i < tallyLines.lineCount; ++i)
       tallyRows.push(tallyLines.line(i).split('\t').map((cell, k) => (k === 0 ? cell : Number(cell))));
@@ -241,6 +244,7 @@ function setRunning(running) {
   startButton.dataset.label = running ? 'stop' : 'start';
   startButton.textContent = label(startButton.dataset.label);
   if (!running) {
+    lines.trim();
     endedAt = performance.now();
     pageSeams.lastRun.endedAt = endedAt;
     pageSeams.lastRun.linesKept = lines.kept;
@@ -252,7 +256,7 @@ function setRunning(running) {
 }
 
 // Adds lines, and their hits as decided (null for no hit lines), to the
-// kept ones, and to the view being built.
+// kept ones, and to the view being built; the arrays stay the caller's.
 function keepLines(bytes, ends, decided = null) {
   const wasKept = lines.kept;
   if (!lines.append(bytes, ends, decided) && wasKept) {
@@ -260,7 +264,9 @@ function keepLines(bytes, ends, decided = null) {
     restartView();
     return;
   }
-  if (lines.kept && ends.length > 0) feedView({ bytes, decided });
+  if (viewBuilt() && ends.length > 0) {
+    feedView(decided ? { decided: decided.slice() } : { lines: bytes.slice() });
+  }
 }
 
 function keepLine(text) {
@@ -303,7 +309,8 @@ async function start() {
       pageSeams.lastRun.workerMemoryBytes = Math.max(pageSeams.lastRun.workerMemoryBytes,
         outcome.memoryBytes);
       keepLines(outcome.lines, outcome.ends, outcome.decided);
-      viewWorker.call('viewTake', { slot: 0, decided: outcome.tallied }, [outcome.tallied.buffer])
+      // The kept lines have their copy: the hits themselves go to the tally.
+      viewWorker.call('viewTake', { slot: 0, decided: outcome.decided }, [outcome.decided.buffer])
         .catch(showFailure);
       refresh();
     },
