@@ -36,6 +36,14 @@ function withBytes(arrays, call) {
   }
 }
 
+// Frees at once the memory of an array that came in a message, once it has
+// been copied (as the page's release.js; this classic worker cannot import it).
+const sink = new MessageChannel();
+sink.port2.close();
+function release(array) {
+  sink.port1.postMessage(null, [array.buffer]);
+}
+
 function text(string) {
   return encoder.encode(`${string}\0`);
 }
@@ -162,6 +170,7 @@ const handlers = {
       withBytes([lines], (pointer) =>
         check(engine._morvane_view_take_lines(slot, pointer, lines.byteLength)));
     }
+    release(decided ?? lines);
     const viewed = copyOut(engine._morvane_view_text(slot), engine._morvane_view_text_size(slot));
     const ends = copyOutU32(engine._morvane_view_ends(slot), engine._morvane_view_line_count(slot));
     const leftOut = [1, 2, 3].map((pairs) => engine._morvane_view_left_out(slot, pairs));

@@ -15,6 +15,7 @@ import { Run } from './run_coordinator.js';
 import { EngineWorker } from './engine_client.js';
 import { WorkerPool } from './worker_pool.js';
 import { drawTallyChart, kindColour } from './tally_chart.js';
+import { release } from './release.js';
 
 // Settings that tests change; the page itself never does.
 export const pageSeams = {
@@ -150,10 +151,12 @@ function feedView({ decided, lines: bytes }) {
   const generation = viewGeneration;
   const message = decided ? { slot: 1, decided } : { slot: 1, lines: bytes };
   viewWorker.call('viewTake', message, [(decided ?? bytes).buffer]).then((viewed) => {
-    if (generation !== viewGeneration) return;
-    leftOut = viewed.leftOut;
-    if (choice().view !== 'tally') viewLines.append(viewed.lines, viewed.ends);
-    refresh();
+    if (generation === viewGeneration) {
+      leftOut = viewed.leftOut;
+      if (choice().view !== 'tally') viewLines.append(viewed.lines, viewed.ends);
+      refresh();
+    }
+    release(viewed.lines, viewed.ends);
   }, showFailure);
 }
 
@@ -184,12 +187,16 @@ function refreshTally() {
   if (view !== 'tally' || !request || (essential && !lines.kept)) return;
   const generation = viewGeneration;
   viewWorker.call('tally', { slot: essential ? 1 : 0 }).then(({ table }) => {
-    if (generation !== viewGeneration) return;
+    if (generation !== viewGeneration) {
+      release(table);
+      return;
+    }
     const ends = [];
     for (let i = 0; i < table.length; ++i) if (table[i] === 10) ends.push(i + 1);
     tallyLines.clear();
     tallyLines.append(table, Uint32Array.from(ends));
     tallyLines.trim();
+    release(table);
     tallyRows = [];
     for (let i = 1; i < tallyLines.lineCount; ++i)
       tallyRows.push(tallyLines.line(i).split('\t').map((cell, k) => (k === 0 ? cell : Number(cell))));
@@ -312,6 +319,7 @@ async function start() {
       // The kept lines have their copy: the hits themselves go to the tally.
       viewWorker.call('viewTake', { slot: 0, decided: outcome.decided }, [outcome.decided.buffer])
         .catch(showFailure);
+      release(outcome.lines, outcome.ends);
       refresh();
     },
     end() {
