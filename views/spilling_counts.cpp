@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -28,8 +29,7 @@ constexpr std::size_t kEntryBytes = 16;
 // Entries read from a run at once: 64 KiB; a finished run keeps the first
 // key of each such batch, to find a key in it.
 constexpr std::size_t kReadBatch = 4096;
-// Runs a shard keeps at once; its next one merges them all into one, so
-// that reading them needs only a few buffers.
+// Runs of a level merged at once into one of the next.
 constexpr std::size_t kMostRuns = 16;
 // Batches of a shard waiting or being counted, beside the one being gathered.
 constexpr std::size_t kBatchesInFlight = 2;
@@ -102,8 +102,8 @@ std::size_t SlotsPerShard(std::size_t memoryBound, unsigned shards) {
 // when others read the same file.
 class SpillingCounts::RunReader {
  public:
-  RunReader(std::FILE* file, std::uint64_t from, std::mutex* lock)
-      : file_(file), lock_(lock), next_(from), batch_(kReadBatch) {
+  RunReader(std::FILE* file, std::uint64_t from, std::uint64_t end, std::mutex* lock)
+      : file_(file), lock_(lock), next_(from), end_(end), batch_(kReadBatch) {
     Fill();
   }
   bool Done() const { return at_ == size_; }
@@ -114,21 +114,61 @@ class SpillingCounts::RunReader {
 
  private:
   void Fill() {
+    at_ = 0;
+    size_ = 0;
+    if (next_ == end_) return;
     std::unique_lock<std::mutex> held;
     if (lock_ != nullptr) held = std::unique_lock<std::mutex>(*lock_);
     SeekTo(file_, next_ * kEntryBytes);
-    size_ = std::fread(batch_.data(), kEntryBytes, batch_.size(), file_);
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(batch_.size(), end_ - next_));
+    size_ = std::fread(batch_.data(), kEntryBytes, wanted, file_);
     next_ += size_;
-    at_ = 0;
-    if (size_ == 0 && std::ferror(file_)) FileError("could not read it");
+    if (size_ < wanted) FileError(std::ferror(file_) ? "could not read it" : "it ended early");
   }
 
   std::FILE* file_;
   std::mutex* lock_;
   std::uint64_t next_;  // the entry after the batch
+  std::uint64_t end_;   // the entry after the run
   std::vector<Entry> batch_;
   std::size_t size_ = 0;
   std::size_t at_ = 0;
+};
+
+// Entries appended to a file as one run, a batch at a time; the first key of
+// each batch noted when asked.
+class SpillingCounts::RunWriter {
+ public:
+  RunWriter(std::FILE* file, std::uint64_t at, std::vector<std::uint64_t>* index)
+      : file_(file), index_(index) {
+    SeekTo(file_, at * kEntryBytes);
+    batch_.reserve(kReadBatch);
+  }
+  void Put(const Entry& entry) {
+    if (batch_.empty() && index_ != nullptr) index_->push_back(entry.key);
+    batch_.push_back(entry);
+    if (batch_.size() == kReadBatch) Write();
+  }
+  // Ends the run; returns its entries.
+  std::uint64_t Close() {
+    Write();
+    if (std::fflush(file_) != 0) FileError("could not write it");
+    return written_;
+  }
+
+ private:
+  void Write() {
+    if (std::fwrite(batch_.data(), kEntryBytes, batch_.size(), file_) != batch_.size())
+      FileError("could not write it");
+    written_ += batch_.size();
+    batch_.clear();
+  }
+
+  std::FILE* file_;
+  std::vector<std::uint64_t>* index_;
+  std::vector<Entry> batch_;
+  std::uint64_t written_ = 0;
 };
 
 template <class Put>
@@ -174,7 +214,10 @@ void SpillingCounts::MergeRuns(std::span<const Entry> sorted, std::vector<RunRea
 }
 
 // The counts of the keys whose hash falls to one shard: a table with open
-// addressing, and the sorted runs it spilled.
+// addressing, and the sorted runs it spilled, in levels: a level's runs,
+// once there are kMostRuns of them, are merged into one run of the next, so
+// that an entry is written again only a few times however many runs there
+// are.
 class SpillingCounts::Shard {
  public:
   Shard(std::size_t mostSlots, std::atomic<std::size_t>& runsWritten)
@@ -200,7 +243,7 @@ class SpillingCounts::Shard {
   void Finish() {
     Usable();
     if (finished_) return;
-    if (occupied_ > 0 || !runs_.empty()) Spill(true);
+    if (occupied_ > 0 || !levels_.empty()) Spill(true);
     finished_ = true;
   }
 
@@ -209,15 +252,29 @@ class SpillingCounts::Shard {
   // Once finished: a reader of its run from the first entry of a key at
   // least `key`, when there is a run.
   std::optional<RunReader> ReaderFrom(std::uint64_t key) const {
-    if (runs_.empty()) return std::nullopt;
+    if (!whole_) return std::nullopt;
     const auto batch = static_cast<std::size_t>(
         std::lower_bound(index_.begin(), index_.end(), key) - index_.begin());
-    RunReader reader(runs_.front().get(), (batch > 0 ? batch - 1 : 0) * kReadBatch, &fileLock_);
+    RunReader reader(whole_.get(), (batch > 0 ? batch - 1 : 0) * kReadBatch, wholeSize_,
+                     &fileLock_);
     while (!reader.Done() && reader.Current().key < key) reader.Advance();
     return reader;
   }
 
  private:
+  // Where a run lies in its level's file, in entries.
+  struct Run {
+    std::uint64_t begin;
+    std::uint64_t size;
+  };
+  // Runs one after another in a file of their own, which serves again once
+  // they are merged into the next level.
+  struct Level {
+    File file;
+    std::vector<Run> runs;
+    std::uint64_t End() const { return runs.empty() ? 0 : runs.back().begin + runs.back().size; }
+  };
+
   // A spill cut short by an error leaves the table in no state to go on.
   void Usable() const {
     if (broken_) throw std::runtime_error("the tally's counts were lost to an earlier error");
@@ -252,8 +309,9 @@ class SpillingCounts::Shard {
     }
   }
 
-  // Writes the keys counted least, half the table at least, or every one
-  // merged with the runs, to a run; the others stay.
+  // Writes the keys counted least, half the table at least, to a run, or
+  // every one merged with the runs to the shard's whole run; the others
+  // stay.
   void Spill(bool all) {
     broken_ = true;
     std::size_t used = 0;
@@ -276,8 +334,11 @@ class SpillingCounts::Shard {
       kept_.assign(goneEnd, end);
     }
     std::sort(begin, goneEnd, [](const Entry& a, const Entry& b) { return a.Before(b); });
-    WriteRun(std::span<const Entry>(std::to_address(begin), std::to_address(goneEnd)),
-             all || runs_.size() + 1 >= kMostRuns);
+    const std::span<const Entry> sorted(std::to_address(begin), std::to_address(goneEnd));
+    if (all)
+      WriteWhole(sorted);
+    else
+      AddRun(sorted);
     std::fill(table_.begin(), table_.end(), Entry{});
     occupied_ = 0;
     for (const Entry& entry : kept_) Insert(entry);
@@ -285,35 +346,53 @@ class SpillingCounts::Shard {
     broken_ = false;
   }
 
-  void WriteRun(std::span<const Entry> sorted, bool withRuns) {
-    File file(TemporaryFile());
-    const auto write = [&file](const Entry* entries, std::size_t count) {
-      if (std::fwrite(entries, kEntryBytes, count, file.get()) != count)
-        FileError("could not write it");
-    };
-    index_.clear();
-    if (withRuns) {
-      std::vector<RunReader> readers;
-      readers.reserve(runs_.size());
-      for (const File& run : runs_) readers.emplace_back(run.get(), 0, nullptr);
-      std::vector<Entry> batch;
-      batch.reserve(kReadBatch);
-      MergeRuns(sorted, readers, std::numeric_limits<std::uint64_t>::max(),
-                [&](const Entry& entry) {
-                  if (batch.empty()) index_.push_back(entry.key);
-                  batch.push_back(entry);
-                  if (batch.size() < kReadBatch) return;
-                  write(batch.data(), batch.size());
-                  batch.clear();
-                });
-      write(batch.data(), batch.size());
-      runs_.clear();
-    } else {
-      write(sorted.data(), sorted.size());
-    }
-    if (std::fflush(file.get()) != 0) FileError("could not write it");
-    runs_.push_back(std::move(file));
+  // A run of level 0, and the merges it makes due.
+  void AddRun(std::span<const Entry> sorted) {
+    if (levels_.empty()) levels_.emplace_back(Level{File(TemporaryFile()), {}});
+    Level& first = levels_.front();
+    RunWriter writer(first.file.get(), first.End(), nullptr);
+    for (const Entry& entry : sorted) writer.Put(entry);
+    first.runs.push_back({first.End(), writer.Close()});
     ++runsWritten_;
+    for (std::size_t level = 0; levels_[level].runs.size() == kMostRuns; ++level) {
+      if (level + 1 == levels_.size()) levels_.emplace_back(Level{File(TemporaryFile()), {}});
+      std::vector<RunReader> readers = ReadersOf(levels_[level]);
+      Level& next = levels_[level + 1];
+      RunWriter merged(next.file.get(), next.End(), nullptr);
+      MergeRuns({}, readers, std::numeric_limits<std::uint64_t>::max(),
+                [&merged](const Entry& entry) { merged.Put(entry); });
+      next.runs.push_back({next.End(), merged.Close()});
+      ++runsWritten_;
+      levels_[level].runs.clear();
+    }
+  }
+
+  // The sorted entries and every run, the one read before included, merged
+  // into the one the shard is read from; the levels' files are closed.
+  void WriteWhole(std::span<const Entry> sorted) {
+    File file(TemporaryFile());
+    index_.clear();
+    std::vector<RunReader> readers;
+    if (whole_) readers.emplace_back(whole_.get(), 0, wholeSize_, nullptr);
+    for (const Level& level : levels_) {
+      std::vector<RunReader> more = ReadersOf(level);
+      std::move(more.begin(), more.end(), std::back_inserter(readers));
+    }
+    RunWriter writer(file.get(), 0, &index_);
+    MergeRuns(sorted, readers, std::numeric_limits<std::uint64_t>::max(),
+              [&writer](const Entry& entry) { writer.Put(entry); });
+    wholeSize_ = writer.Close();
+    whole_ = std::move(file);
+    ++runsWritten_;
+    levels_.clear();
+  }
+
+  static std::vector<RunReader> ReadersOf(const Level& level) {
+    std::vector<RunReader> readers;
+    readers.reserve(level.runs.size());
+    for (const Run& run : level.runs)
+      readers.emplace_back(level.file.get(), run.begin, run.begin + run.size, nullptr);
+    return readers;
   }
 
   const std::size_t mostSlots_;
@@ -321,8 +400,10 @@ class SpillingCounts::Shard {
   std::size_t mask_ = 0;
   std::size_t mostOccupied_ = 0;
   std::size_t occupied_ = 0;
-  std::vector<Entry> kept_;  // the keys that stay through a spill
-  std::vector<File> runs_;   // each sorted, one entry per key and kind
+  std::vector<Entry> kept_;    // the keys that stay through a spill
+  std::vector<Level> levels_;  // each run sorted, one entry per key and kind
+  File whole_;                 // once finished: everything counted, sorted
+  std::uint64_t wholeSize_ = 0;
   std::vector<std::uint64_t> index_;
   bool finished_ = false;
   bool broken_ = false;

@@ -82,6 +82,7 @@ class SpillingCounts {
   };
   using File = std::unique_ptr<std::FILE, FileCloser>;
   class RunReader;
+  class RunWriter;
   class Shard;
 
   // Entries for a shard to count; or, when finish, the word to end with one

@@ -35,8 +35,8 @@ Table ReadBack(SpillingCounts& counts) {
   return table;
 }
 
-// Against a map, in a memory that holds a few hundred entries: many runs, and
-// more than stay open at once, so that runs are merged into runs too.
+// Against a map, in a memory that holds a few hundred entries: so many runs
+// that runs merged from runs are merged again.
 TEST(SpillingCounts, ReadsBackTheSumsInOrderHoweverFewFitInMemory) {
   SpillingCounts counts(256 * 16);
   std::map<std::uint64_t, Counts> expected;
@@ -47,12 +47,14 @@ TEST(SpillingCounts, ReadsBackTheSumsInOrderHoweverFewFitInMemory) {
   };
   add(std::numeric_limits<std::uint64_t>::max(), 7, 1);
   add(0, 0, 1);
-  for (int i = 0; i < 20'000; ++i) {
+  for (int i = 0; i < 100'000; ++i) {
     const std::uint64_t key = i % 2 == 0 ? random() % 500 : random();
     add(key, static_cast<unsigned>(random() % SpillingCounts::kKinds),
         1 + static_cast<std::int64_t>(random() % 5));
   }
-  EXPECT_GT(counts.RunsWritten(), 32u);
+  // Each of the 8 shards past the 16 * 16 runs it spills, the 16 merged from
+  // them and the one merged from those.
+  EXPECT_GT(counts.RunsWritten(), 8u * (16 * 16 + 16 + 1));
   const Table table = ReadBack(counts);
   EXPECT_EQ(table, Table(expected.begin(), expected.end()));
 
