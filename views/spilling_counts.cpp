@@ -32,7 +32,7 @@ constexpr std::size_t kReadBatch = 4096;
 // Runs of a level merged at once into one of the next.
 constexpr std::size_t kMostRuns = 16;
 // Batches of a shard waiting or being counted, beside the one being gathered.
-constexpr std::size_t kBatchesInFlight = 2;
+constexpr std::size_t kBatchesInFlight = 6;
 // Room by slot of a table: the slot, an eighth of it for each batch
 // gathered or in flight, and three eighths for the keys a spill keeps.
 constexpr std::size_t kBytesPerSlot = kEntryBytes * (8 + 1 + kBatchesInFlight + 3) / 8;
