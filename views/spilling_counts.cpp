@@ -34,8 +34,9 @@ constexpr std::size_t kMostRuns = 16;
 // Batches of a shard waiting or being counted, beside the one being gathered.
 constexpr std::size_t kBatchesInFlight = 6;
 // Room by slot of a table: the slot, an eighth of it for each batch
-// gathered or in flight, and three eighths for the keys a spill keeps.
-constexpr std::size_t kBytesPerSlot = kEntryBytes * (8 + 1 + kBatchesInFlight + 3) / 8;
+// gathered or in flight, three eighths for the keys a spill keeps and six
+// for sorting the keys it writes (three quarters of the slots at most).
+constexpr std::size_t kBytesPerSlot = kEntryBytes * (8 + 1 + kBatchesInFlight + 3 + 6) / 8;
 constexpr std::size_t kLeastSlots = 8;
 // A table starts small and grows as its keys come, so that a tally of few
 // values takes little of its bound.
@@ -48,6 +49,9 @@ constexpr std::size_t kLookAhead = 8;
 // Counts told apart when a full table picks the keys that go; the last
 // level holds every larger count.
 constexpr std::size_t kCountLevels = 64;
+// Fewer entries than this are sorted by comparison: a pass of the radix
+// sort touches all 256 digits.
+constexpr std::size_t kLeastRadixSorted = 1024;
 
 [[noreturn]] void FileError(const char* what) {
   throw std::runtime_error(std::string("the tally's temporary file: ") + what + ": " +
@@ -333,8 +337,8 @@ class SpillingCounts::Shard {
           std::partition(begin, end, [&](const Entry& entry) { return level(entry) <= most; });
       kept_.assign(goneEnd, end);
     }
-    std::sort(begin, goneEnd, [](const Entry& a, const Entry& b) { return a.Before(b); });
-    const std::span<const Entry> sorted(std::to_address(begin), std::to_address(goneEnd));
+    const std::span<Entry> sorted(std::to_address(begin), std::to_address(goneEnd));
+    Sort(sorted);
     if (all)
       WriteWhole(sorted);
     else
@@ -387,6 +391,37 @@ class SpillingCounts::Shard {
     levels_.clear();
   }
 
+  // By key, then kind: stable passes over the kind, then over the key's
+  // bytes from the lowest, each skipped where every entry has the same
+  // digit (the high bytes of a window's offsets, a run of one kind).
+  void Sort(std::span<Entry> entries) {
+    const std::size_t size = entries.size();
+    if (size < kLeastRadixSorted) {
+      std::sort(entries.begin(), entries.end(),
+                [](const Entry& a, const Entry& b) { return a.Before(b); });
+      return;
+    }
+    constexpr unsigned kDigits = 1 + 8;  // the kind, then the key's bytes
+    const auto digit = [](const Entry& entry, unsigned d) {
+      return d == 0 ? entry.Kind() : static_cast<unsigned>((entry.key >> (8 * (d - 1))) & 0xFF);
+    };
+    std::array<std::array<std::size_t, 256>, kDigits> counts{};
+    for (const Entry& entry : entries)
+      for (unsigned d = 0; d < kDigits; ++d) ++counts[d][digit(entry, d)];
+    scratch_.resize(size);
+    Entry* from = entries.data();
+    Entry* to = scratch_.data();
+    for (unsigned d = 0; d < kDigits; ++d) {
+      std::array<std::size_t, 256>& next = counts[d];
+      if (std::find(next.begin(), next.end(), size) != next.end()) continue;
+      std::size_t at = 0;
+      for (std::size_t& count : next) at += std::exchange(count, at);
+      for (std::size_t i = 0; i < size; ++i) to[next[digit(from[i], d)]++] = from[i];
+      std::swap(from, to);
+    }
+    if (from != entries.data()) std::copy(from, from + size, entries.data());
+  }
+
   static std::vector<RunReader> ReadersOf(const Level& level) {
     std::vector<RunReader> readers;
     readers.reserve(level.runs.size());
@@ -400,9 +435,10 @@ class SpillingCounts::Shard {
   std::size_t mask_ = 0;
   std::size_t mostOccupied_ = 0;
   std::size_t occupied_ = 0;
-  std::vector<Entry> kept_;    // the keys that stay through a spill
-  std::vector<Level> levels_;  // each run sorted, one entry per key and kind
-  File whole_;                 // once finished: everything counted, sorted
+  std::vector<Entry> kept_;     // the keys that stay through a spill
+  std::vector<Entry> scratch_;  // for sorting
+  std::vector<Level> levels_;   // each run sorted, one entry per key and kind
+  File whole_;                  // once finished: everything counted, sorted
   std::uint64_t wholeSize_ = 0;
   std::vector<std::uint64_t> index_;
   bool finished_ = false;

@@ -35,33 +35,44 @@ Table ReadBack(SpillingCounts& counts) {
   return table;
 }
 
-// Against a map, in a memory that holds a few hundred entries: so many runs
-// that runs merged from runs are merged again.
+// Against a map: in a memory that holds a few hundred entries, so many runs
+// that runs merged from runs are merged again; in one whose spills are large
+// enough to be sorted by their digits, keys of every byte and kind.
 TEST(SpillingCounts, ReadsBackTheSumsInOrderHoweverFewFitInMemory) {
-  SpillingCounts counts(256 * 16);
-  std::map<std::uint64_t, Counts> expected;
-  std::mt19937_64 random(24);
-  const auto add = [&](std::uint64_t key, unsigned kind, std::int64_t count) {
-    counts.Add(key, kind, count);
-    expected[key][kind] += count;
+  const struct {
+    std::size_t memory;
+    std::size_t leastRuns;
+  } kCases[] = {
+      // Each of the 8 shards past the 16 * 16 runs it spills, the 16 merged
+      // from them and the one merged from those.
+      {256 * 16, 8 * (16 * 16 + 16 + 1)},
+      {1 << 20, 8 * 4},
   };
-  add(std::numeric_limits<std::uint64_t>::max(), 7, 1);
-  add(0, 0, 1);
-  for (int i = 0; i < 100'000; ++i) {
-    const std::uint64_t key = i % 2 == 0 ? random() % 500 : random();
-    add(key, static_cast<unsigned>(random() % SpillingCounts::kKinds),
-        1 + static_cast<std::int64_t>(random() % 5));
-  }
-  // Each of the 8 shards past the 16 * 16 runs it spills, the 16 merged from
-  // them and the one merged from those.
-  EXPECT_GT(counts.RunsWritten(), 8u * (16 * 16 + 16 + 1));
-  const Table table = ReadBack(counts);
-  EXPECT_EQ(table, Table(expected.begin(), expected.end()));
+  for (const auto& [memory, leastRuns] : kCases) {
+    SCOPED_TRACE(memory);
+    SpillingCounts counts(memory);
+    std::map<std::uint64_t, Counts> expected;
+    std::mt19937_64 random(24);
+    const auto add = [&](std::uint64_t key, unsigned kind, std::int64_t count) {
+      counts.Add(key, kind, count);
+      expected[key][kind] += count;
+    };
+    add(std::numeric_limits<std::uint64_t>::max(), 7, 1);
+    add(0, 0, 1);
+    for (int i = 0; i < 100'000; ++i) {
+      const std::uint64_t key = i % 2 == 0 ? random() % 500 : random();
+      add(key, static_cast<unsigned>(random() % SpillingCounts::kKinds),
+          1 + static_cast<std::int64_t>(random() % 5));
+    }
+    EXPECT_GT(counts.RunsWritten(), leastRuns);
+    const Table table = ReadBack(counts);
+    EXPECT_EQ(table, Table(expected.begin(), expected.end()));
 
-  // Read again, and after more.
-  EXPECT_EQ(ReadBack(counts), table);
-  add(250, 3, 2);
-  EXPECT_EQ(ReadBack(counts), Table(expected.begin(), expected.end()));
+    // Read again, and after more.
+    EXPECT_EQ(ReadBack(counts), table);
+    add(250, 3, 2);
+    EXPECT_EQ(ReadBack(counts), Table(expected.begin(), expected.end()));
+  }
 }
 
 TEST(SpillingCounts, ItsFilesAreInTmpdirAndGoneFromItAtOnce) {
