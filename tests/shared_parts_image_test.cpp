@@ -19,10 +19,23 @@ namespace {
 
 using test_support::BoxesOf;
 
-std::vector<std::byte> ImageOf(const SplitEngine& engine) {
-  ImageWriter image;
-  engine.SaveSharedParts(image);
-  return image.Take();
+// Every piece of the engine's shared parts, each saved by an engine of its
+// own that builds nothing else, as the page's workers do; the first
+// `fromEngine` pieces by `engine` itself.
+std::vector<std::vector<std::byte>> PiecesOf(const RunSettings& run, const SplitOptions& options,
+                                             const SplitEngine& engine,
+                                             std::uint32_t fromEngine = 0) {
+  std::vector<std::vector<std::byte>> pieces;
+  for (std::uint32_t piece = 0; piece < engine.SharedPieceCount(); ++piece) {
+    ImageWriter image;
+    if (piece < fromEngine) {
+      engine.SaveSharedPiece(piece, image);
+    } else {
+      SplitEngine(run, options).SaveSharedPiece(piece, image);
+    }
+    pieces.push_back(image.Take());
+  }
+  return pieces;
 }
 
 // Every range's hits, as keys and values.
@@ -44,20 +57,12 @@ struct RoundTrip {
   int boxes;
 };
 
-void ExpectSameHits(const std::vector<HitKey>& hits, const std::vector<HitKey>& expected) {
-  ASSERT_EQ(hits.size(), expected.size());
-  for (std::size_t i = 0; i < hits.size(); ++i) {
-    ASSERT_EQ(hits[i].order, expected[i].order) << "hit " << i;
-    ASSERT_EQ(hits[i].value, expected[i].value) << "hit " << i;
-  }
-}
-
-// An engine read from another's image finds the same hits in every range,
-// and saves the same image: nothing was left out or read amiss. So does an
-// engine read from pieces that engines of their own built, as the page's
-// workers do. The cases cover the additive family's suffixes stored by
-// value and by target, a window wide enough to join by sorted values, and a
-// row without pairs.
+// An engine read from pieces that engines of their own built finds the
+// same hits in every range as one that built its shared parts, and saves
+// the same pieces of its families: nothing was left out or read amiss. The
+// cases cover the additive family's suffixes stored by value (their cuts'
+// parts joined) and by target, a window wide enough to join by sorted
+// values, and a row without pairs.
 TEST(SharedPartsImage, ReadBackFindsTheHitsOfTheBuiltParts) {
   const RoundTrip cases[] = {
       {"row7_every_box_2027", 3, 2027, 0, 15},
@@ -71,27 +76,23 @@ TEST(SharedPartsImage, ReadBackFindsTheHitsOfTheBuiltParts) {
     SplitOptions options;
     options.leastRanges = 16;
     const SplitEngine built(run, options);
-    const std::vector<std::byte> image = ImageOf(built);
-    ImageReader reader(image);
-    const SplitEngine read(run, options, reader);
-    EXPECT_TRUE(reader.AtEnd());
-    const std::vector<HitKey> expected = HitsOf(built);
-    EXPECT_FALSE(expected.empty());
-    ExpectSameHits(HitsOf(read), expected);
-    EXPECT_EQ(ImageOf(read), image);
-
-    std::vector<std::vector<std::byte>> pieces;
-    for (std::uint32_t piece = 0; piece < built.SharedPieceCount(); ++piece) {
-      const SplitEngine builder(run, options);
-      ImageWriter writer;
-      builder.SaveSharedPiece(piece, writer);
-      pieces.push_back(writer.Take());
-    }
+    const std::vector<std::vector<std::byte>> pieces = PiecesOf(run, options, built);
     std::vector<ImageReader> readers(pieces.begin(), pieces.end());
-    const SplitEngine fromPieces(run, options, readers);
-    for (const ImageReader& pieceReader : readers) EXPECT_TRUE(pieceReader.AtEnd());
-    // Builds may order a store's equal values differently: the hits tell.
-    ExpectSameHits(HitsOf(fromPieces), expected);
+    const SplitEngine read(run, options, readers);
+    for (const ImageReader& reader : readers) EXPECT_TRUE(reader.AtEnd());
+
+    const std::vector<HitKey> expected = HitsOf(built);
+    const std::vector<HitKey> hits = HitsOf(read);
+    EXPECT_FALSE(expected.empty());
+    ASSERT_EQ(hits.size(), expected.size());
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+      ASSERT_EQ(hits[i].order, expected[i].order) << "hit " << i;
+      ASSERT_EQ(hits[i].value, expected[i].value) << "hit " << i;
+    }
+    // The additive cuts' parts are walked again for an image, not read.
+    const auto again = PiecesOf(run, options, read, 2);
+    EXPECT_EQ(again[0], pieces[0]);
+    EXPECT_EQ(again[1], pieces[1]);
   }
 }
 
@@ -133,76 +134,57 @@ TEST(SharedPartsImage, AStoreOfValuesPast64BitsReadsBackWhole) {
 
 // ---- Images refused ----
 
-std::string RefusalOf(const std::vector<std::byte>& image, const RunSettings& run,
+std::string RefusalOf(std::vector<std::vector<std::byte>> pieces, const RunSettings& run,
                       const SplitOptions& options = {}) {
   try {
-    ImageReader reader(image);
-    const SplitEngine engine(run, options, reader);
+    std::vector<ImageReader> readers(pieces.begin(), pieces.end());
+    const SplitEngine engine(run, options, readers);
     return "read";
   } catch (const ImageRefused& refused) {
     return refused.what();
   }
 }
 
-TEST(SharedPartsImage, RefusesAnImageOfAnotherRunOrCutShort) {
+TEST(SharedPartsImage, RefusesImagesOfAnotherRunOrCutShort) {
   const RunSettings run = MakeRunSettings(4, 2027, 0, BoxesOf(15));
-  const std::vector<std::byte> image = ImageOf(SplitEngine(run));
-  ASSERT_EQ(RefusalOf(image, run), "read");
+  const std::vector<std::vector<std::byte>> pieces = PiecesOf(run, {}, SplitEngine(run));
+  ASSERT_EQ(RefusalOf(pieces, run), "read");
 
-  EXPECT_EQ(RefusalOf(image, MakeRunSettings(4, 2028, 0, BoxesOf(15))),
+  EXPECT_EQ(RefusalOf(pieces, MakeRunSettings(4, 2028, 0, BoxesOf(15))),
             "a shared parts image of another run");
-  EXPECT_EQ(RefusalOf(image, MakeRunSettings(4, 2027, 0, BoxesOf(7))),
+  EXPECT_EQ(RefusalOf(pieces, MakeRunSettings(4, 2027, 0, BoxesOf(7))),
             "a shared parts image of another run");
-  EXPECT_EQ(RefusalOf(image, MakeRunSettings(3, 2027, 0, BoxesOf(15))),
+  EXPECT_EQ(RefusalOf(pieces, MakeRunSettings(3, 2027, 0, BoxesOf(15))),
             "a shared parts image of another run");
   SplitOptions moreRanges;
   moreRanges.fixedSigns = 1;
-  EXPECT_EQ(RefusalOf(image, run, moreRanges), "a shared parts image of another run");
+  EXPECT_EQ(RefusalOf(pieces, run, moreRanges), "a shared parts image of another run");
 
-  std::vector<std::byte> cut(image.begin(), image.end() - 1);
+  auto swapped = pieces;
+  std::swap(swapped[2], swapped[3]);
+  EXPECT_EQ(RefusalOf(swapped, run), "a shared parts image of another piece");
+  auto fewer = pieces;
+  fewer.pop_back();
+  EXPECT_EQ(RefusalOf(fewer, run), "shared parts images of another number of pieces");
+
+  auto cut = pieces;
+  cut[0].pop_back();
   EXPECT_EQ(RefusalOf(cut, run), "a shared parts image of another size");
   // A cut that also says its new size: the parts themselves run out.
-  const std::uint64_t size = cut.size();
-  std::memcpy(cut.data() + ImageWriter::kSizeAt, &size, sizeof size);
+  const std::uint64_t size = cut[0].size();
+  std::memcpy(cut[0].data() + ImageWriter::kSizeAt, &size, sizeof size);
   EXPECT_EQ(RefusalOf(cut, run), "shared parts image cut short");
-  EXPECT_EQ(RefusalOf({}, run), "shared parts image cut short");
+  auto empty = pieces;
+  empty[1].clear();
+  EXPECT_EQ(RefusalOf(empty, run), "shared parts image cut short");
 
-  std::vector<std::byte> older = image;
+  auto older = pieces;
   const std::uint32_t version = kImageVersion - 1;
-  std::memcpy(older.data() + sizeof kImageKind, &version, sizeof version);
+  std::memcpy(older[0].data() + sizeof kImageKind, &version, sizeof version);
   EXPECT_EQ(RefusalOf(older, run), "a shared parts image of another version");
-  std::vector<std::byte> other = image;
-  other[0] = std::byte{0};
+  auto other = pieces;
+  other[0][0] = std::byte{0};
   EXPECT_EQ(RefusalOf(other, run), "a shared parts image of another kind");
-}
-
-std::string RefusalOfPieces(const SplitEngine& engine, const RunSettings& run,
-                            const std::vector<std::uint32_t>& order) {
-  std::vector<std::vector<std::byte>> pieces;
-  for (const std::uint32_t piece : order) {
-    ImageWriter writer;
-    engine.SaveSharedPiece(piece, writer);
-    pieces.push_back(writer.Take());
-  }
-  std::vector<ImageReader> readers(pieces.begin(), pieces.end());
-  try {
-    const SplitEngine read(run, {}, readers);
-    return "read";
-  } catch (const ImageRefused& refused) {
-    return refused.what();
-  }
-}
-
-TEST(SharedPartsImage, RefusesPiecesMissingOrOutOfOrder) {
-  const RunSettings run = MakeRunSettings(4, 2027, 0, BoxesOf(15));
-  const SplitEngine engine(run);
-  ASSERT_EQ(engine.SharedPieceCount(), 4u);
-  EXPECT_EQ(RefusalOfPieces(engine, run, {0, 1, 2, 3}), "read");
-  EXPECT_EQ(RefusalOfPieces(engine, run, {0, 2, 1, 3}), "a shared parts image of another piece");
-  EXPECT_EQ(RefusalOfPieces(engine, run, {0, 1, 2}),
-            "shared parts images of another number of pieces");
-  EXPECT_EQ(RefusalOfPieces(engine, MakeRunSettings(4, 2028, 0, BoxesOf(15)), {0, 1, 2, 3}),
-            "a shared parts image of another run");
 }
 
 }  // namespace

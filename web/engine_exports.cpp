@@ -85,18 +85,18 @@ MORVANE_EXPORT int morvane_build() {
   });
 }
 
-// Judges the run begun last and cuts it into units: its workers then
-// build what the units share in pieces, one worker each, and every worker
-// builds the run from all of them.
+// Judges the run begun last and cuts it into units: 1 where it goes by the
+// split engine, whose units share the pieces that its workers build, one
+// worker each, and every worker builds the run from all of them; 0 where it
+// goes sign code by sign code.
 MORVANE_EXPORT int morvane_judge() {
-  return Guarded([] {
-    run.Judge();
-    return 0;
-  });
+  return Guarded([] { return run.Judge() ? 1 : 0; });
 }
-MORVANE_EXPORT std::uint32_t morvane_shared_piece_count() { return run.SharedPieceCount(); }
+MORVANE_EXPORT int morvane_shared_piece_count() {
+  return Guarded([] { return static_cast<int>(run.SharedPieceCount()); });
+}
 
-// After morvane_judge: one piece of what the run's units share, built here,
+// One piece of what the run's units share, built here, judged or not,
 // as an image for the run's workers; its size. It stays until released.
 MORVANE_EXPORT double morvane_shared_piece(std::uint32_t piece) {
   return Guarded([&] {

@@ -28,7 +28,8 @@ void WebUnit::Clear() {
 }
 
 WebRunProblem WebRun::Begin(const WebRunRequest& request) {
-  engine_.reset();  // it refers to the settings
+  engine_.reset();  // they refer to the settings
+  pieceEngine_.reset();
   const std::optional<std::int64_t> year = ReadDecimal(request.yearText);
   if (!year) return WebRunProblem::Year;
   const std::optional<std::int64_t> tolerance = ReadDecimal(request.toleranceText);
@@ -61,11 +62,12 @@ void WebRun::Build() {
   if (engine_) engine_->BuildSharedParts();  // here, where the page waits, not in a range
 }
 
-void WebRun::Judge() {
+bool WebRun::Judge() {
   engine_.reset();
   const SplitOptions split = Options();
   if (SplitEngineSuits(run_, split)) engine_.emplace(run_, split);
   CutUnits();
+  return engine_.has_value();
 }
 
 std::array<std::int64_t, 5> WebRun::Identity() const {
@@ -75,18 +77,23 @@ std::array<std::int64_t, 5> WebRun::Identity() const {
           workers_};
 }
 
-std::uint32_t WebRun::SharedPieceCount() const { return engine_ ? engine_->SharedPieceCount() : 0; }
+const SplitEngine& WebRun::PieceEngine() const {
+  if (!pieceEngine_) pieceEngine_.emplace(run_, Options());
+  return *pieceEngine_;
+}
+
+std::uint32_t WebRun::SharedPieceCount() const { return PieceEngine().SharedPieceCount(); }
 
 std::vector<std::byte> WebRun::SharedPiece(std::uint32_t piece) const {
-  if (piece >= SharedPieceCount()) throw std::out_of_range("no such piece of the shared parts");
   ImageWriter image;
   for (const std::int64_t value : Identity()) image.Put(value);
-  engine_->SaveSharedPiece(piece, image);
+  PieceEngine().SaveSharedPiece(piece, image);
   return image.Take();
 }
 
 void WebRun::BuildFrom(std::span<const std::span<const std::byte>> pieces) {
   engine_.reset();
+  pieceEngine_.reset();
   std::vector<ImageReader> readers(pieces.begin(), pieces.end());
   for (ImageReader& reader : readers) {
     for (const std::int64_t value : Identity()) reader.Expect(value, "request");

@@ -55,9 +55,10 @@ class WebRun {
   void Build();
   // Judges the run and cuts it into units, nothing built yet: for a run
   // whose workers build what its units share in pieces, side by side.
-  void Judge();
-  // After Judge: the pieces of what the units share; none where the run
-  // goes sign code by sign code.
+  // Whether it goes by the split engine, whose units share them.
+  bool Judge();
+  // The pieces of what the split engine's units share, were the run to go
+  // by it, so that they are built while it is judged.
   std::uint32_t SharedPieceCount() const;
   // One piece, built here, as an image from which the other workers of the
   // same request make the run with the others' pieces.
@@ -80,6 +81,7 @@ class WebRun {
 
  private:
   SplitOptions Options() const;
+  const SplitEngine& PieceEngine() const;
   // Cuts the run into units, by the engine's ranges where it has one.
   void CutUnits();
   // What an image must be made for: the run, and how many workers share it.
@@ -89,6 +91,8 @@ class WebRun {
 
   RunSettings run_;
   std::optional<SplitEngine> engine_;
+  // The engine of the pieces this worker builds, for them alone.
+  mutable std::optional<SplitEngine> pieceEngine_;
   std::string header_;
   unsigned workers_ = 1;
   std::uint32_t unitCount_ = 0;

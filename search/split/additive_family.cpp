@@ -2,6 +2,7 @@
 #include "search/split/additive_family.hpp"
 
 #include "search/parallel/side_by_side.hpp"
+#include "search/split/shared_parts_image.hpp"
 #include "search/split/walk_in_shares.hpp"
 
 #include <algorithm>
@@ -17,6 +18,14 @@ std::uint32_t GapsBelow(int gap) { return (1u << gap) - 1; }
 // the value that completes them rather than their targets.
 constexpr std::uint64_t kMostTargets = std::uint64_t{1} << 16;
 
+// Each part takes shares whose signs vary at every gap they fix, so that
+// the parts' walks take about as long.
+int PartOfShare(int share, int parts) {
+  int digits = 0;
+  for (; share != 0; share >>= 2) digits += share & 3;
+  return digits % parts;
+}
+
 }  // namespace
 
 AdditiveFamily::AdditiveFamily(const RowShape& row, int fixedSigns)
@@ -28,12 +37,22 @@ AdditiveFamily::AdditiveFamily(const RowShape& row, int fixedSigns, NoCutBuilt)
     : row_(row), fixedSigns_(fixedSigns), cuts_(static_cast<std::size_t>(row.middleWidth())) {}
 
 void AdditiveFamily::BuildCut(int rank) {
-  const RowShape& row = row_;
-  const HitKeyLayout& layout = row.layout();
   Cut& cut = cuts_[rank];
-  const int c = row.MiddleGap(rank);
+  const SegmentSpec suffix = StartCut(cut, rank);
+  std::vector<std::vector<Suffix>> walked(static_cast<std::size_t>(SharesOf(suffix)));
+  WalkInShares(row_, suffix, [&walked](int share, const Part& s) {
+    walked[share].push_back({s.Value(), s.order, s.pairs});
+  });
+  std::size_t count = 0;
+  for (const std::vector<Suffix>& w : walked) count += w.size();
+  StoreWalked(cut, walked, count);
+}
+
+SegmentSpec AdditiveFamily::StartCut(Cut& cut, int rank) const {
+  const HitKeyLayout& layout = row_.layout();
+  const int c = row_.MiddleGap(rank);
   cut.gap = c;
-  const std::uint32_t before = row.GapsBefore(c);
+  const std::uint32_t before = row_.GapsBefore(c);
   for (int g = c; g < fixedSigns_; ++g) cut.rangeSigns |= layout.Sign(g, 3);
 
   cut.prefix.first = 0;
@@ -43,27 +62,120 @@ void AdditiveFamily::BuildCut(int rank) {
 
   SegmentSpec suffix;
   suffix.first = c + 1;
-  suffix.last = row.numbers() - 1;
+  suffix.last = row_.numbers() - 1;
   suffix.signs.fill(kAnySign);
   suffix.signs[c] = kPlusOrMinus;
   suffix.noCut = before & ~GapsBelow(c + 1);
-  std::vector<std::vector<Suffix>> walked(static_cast<std::size_t>(SharesOf(suffix)));
-  WalkInShares(row, suffix, [&walked](int share, const Part& s) {
-    walked[share].push_back({s.Value(), s.order, s.pairs});
-  });
-  std::size_t count = 0;
-  for (const std::vector<Suffix>& w : walked) count += w.size();
-  const ValueRange& window = row.window();
+  return suffix;
+}
+
+bool AdditiveFamily::ByTargets(std::size_t count) const {
+  const ValueRange& window = row_.window();
   const std::uint64_t wholeNumbers =
       window.empty()
           ? 0
           : static_cast<std::uint64_t>(window.high) - static_cast<std::uint64_t>(window.low) + 1;
-  cut.byTargets = wholeNumbers != 0 && count <= kMostTargets / wholeNumbers;
+  return wholeNumbers != 0 && count <= kMostTargets / wholeNumbers;
+}
+
+void AdditiveFamily::StoreWalked(Cut& cut, std::vector<std::vector<Suffix>>& walked,
+                                 std::size_t count) const {
+  cut.byTargets = ByTargets(count);
   if (cut.byTargets) StoreTargets(cut, walked);
   if (!cut.byTargets) Store(cut, walked);
 }
 
-void AdditiveFamily::Store(Cut& cut, std::vector<std::vector<Suffix>>& walked) {
+namespace {
+
+// What a cut's part holds: the whole cut, which the first part builds where
+// the cut looks small; its suffixes stored by value, where the cut looks
+// large; or its suffixes as walked, for the first part to store with its.
+enum class CutPart : std::uint8_t { Whole, Stored, Walked };
+
+}  // namespace
+
+void AdditiveFamily::SaveCutPart(int rank, int part, ImageWriter& image) const {
+  Cut cut;
+  const SegmentSpec suffix = StartCut(cut, rank);
+  std::vector<std::vector<Suffix>> walked(static_cast<std::size_t>(SharesOf(suffix)));
+  const auto walk = [&](auto&& wanted) {
+    WalkInShares(
+        row_, suffix,
+        [&walked](int share, const Part& s) {
+          walked[share].push_back({s.Value(), s.order, s.pairs});
+        },
+        wanted);
+  };
+  walk([part](int share) { return PartOfShare(share, kCutParts) == part; });
+  std::size_t count = 0;
+  for (const std::vector<Suffix>& w : walked) count += w.size();
+  // The parts take about as many suffixes each. Where the cut looks large,
+  // each stores its own by value; where it looks small, the first builds it
+  // whole, as one engine would, so that its targets are made once. As the
+  // parts may judge differently, the others keep theirs as walked.
+  if (!ByTargets(count * kCutParts)) {
+    Store(cut, walked);
+    image.Put(CutPart::Stored);
+    image.Put(cut.suffixes);
+    return;
+  }
+  if (part != 0) {
+    image.Put(CutPart::Walked);
+    image.Put(walked);
+    return;
+  }
+  walk([](int share) { return PartOfShare(share, kCutParts) != 0; });
+  count = 0;
+  for (const std::vector<Suffix>& w : walked) count += w.size();
+  StoreWalked(cut, walked, count);
+  image.Put(CutPart::Whole);
+  image.Put(cut.byTargets);
+  image.Put(cut.suffixes);
+  image.Put(cut.targets);
+  image.Put(cut.targetOf);
+}
+
+void AdditiveFamily::LoadCutParts(int rank, std::span<ImageReader> parts) {
+  Cut& cut = cuts_[rank];
+  const SegmentSpec suffix = StartCut(cut, rank);
+  std::vector<std::vector<Suffix>> walked(static_cast<std::size_t>(SharesOf(suffix)));
+  std::vector<SumStore> stored;
+  bool whole = false;
+  for (ImageReader& part : parts) {
+    const auto kind = part.Get<CutPart>();
+    if (kind == CutPart::Whole && !whole) {
+      whole = true;
+      part.Get(cut.byTargets);
+      cut.suffixes.Load(part);
+      cut.targets.Load(part);
+      part.Get(cut.targetOf);
+    } else if (kind == CutPart::Stored) {
+      stored.emplace_back().Load(part);
+    } else if (kind == CutPart::Walked) {
+      std::vector<std::vector<Suffix>> shares;
+      part.Get(shares);
+      if (shares.size() != walked.size()) throw ImageRefused("a shared parts image of another row");
+      for (std::size_t share = 0; share < shares.size(); ++share) {
+        if (shares[share].empty()) continue;
+        if (!walked[share].empty()) throw ImageRefused("a shared parts image of a part twice");
+        walked[share] = std::move(shares[share]);
+      }
+    } else {
+      throw ImageRefused("a shared parts image whose store is amiss");
+    }
+  }
+  if (whole) return;  // every other part's suffixes are in it
+  if (stored.empty()) throw ImageRefused("a shared parts image whose store is amiss");
+  // Parts that judged the cut small kept their suffixes as walked.
+  if (std::any_of(walked.begin(), walked.end(), [](const auto& w) { return !w.empty(); })) {
+    Store(cut, walked);
+    stored.push_back(std::move(cut.suffixes));
+  }
+  cut.byTargets = false;
+  cut.suffixes.Merge(stored);
+}
+
+void AdditiveFamily::Store(Cut& cut, std::vector<std::vector<Suffix>>& walked) const {
   // Each share's suffixes go once stored: both at once would take the
   // memory of the ranges that start beside the build.
   cut.suffixes.Fill(
@@ -77,7 +189,7 @@ void AdditiveFamily::Store(Cut& cut, std::vector<std::vector<Suffix>>& walked) {
       [&](std::size_t share) { std::vector<Suffix>().swap(walked[share]); });
 }
 
-void AdditiveFamily::StoreTargets(Cut& cut, const std::vector<std::vector<Suffix>>& walked) {
+void AdditiveFamily::StoreTargets(Cut& cut, const std::vector<std::vector<Suffix>>& walked) const {
   const ValueRange& window = row_.window();
   for (const std::vector<Suffix>& suffixes : walked) {
     for (const Suffix& suffix : suffixes) {

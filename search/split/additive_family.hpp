@@ -9,6 +9,7 @@
 #include "search/split/value_store.hpp"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace morvane {
@@ -34,14 +35,17 @@ class AdditiveFamily {
   int CutCount() const { return static_cast<int>(cuts_.size()); }
   void BuildCut(int rank);
 
+  // A cut in parts, each walking its own shares of the cut's suffixes, so
+  // that engines that cannot share threads build one cut side by side.
+  static constexpr int kCutParts = 4;
+  // Walks one part of a cut and saves what it found, without building it.
+  void SaveCutPart(int rank, int part, ImageWriter& image) const;
+  // Builds a cut from the images of all its parts, in part order.
+  void LoadCutParts(int rank, std::span<ImageReader> parts);
+
   // Appends the hits of the range of sign codes whose leading signs are
   // those of `range`.
   void Collect(std::uint32_t range, HitCollector& hits) const;
-
-  // One cut as built, into an image, and read back into a family of the
-  // same row.
-  void SaveCut(int rank, ImageWriter& image) const;
-  void LoadCut(int rank, ImageReader& image);
 
  private:
   // The prefix n - suffix that a suffix needs to reach n.
@@ -65,10 +69,16 @@ class AdditiveFamily {
     std::uint64_t order = 0;
     int pairs = 0;
   };
-  // The suffixes as walked, in shares; they are used up.
-  void Store(Cut& cut, std::vector<std::vector<Suffix>>& walked);
+  // Sets the cut's gap, the signs a range fixes and its prefix; gives the
+  // suffixes it joins.
+  SegmentSpec StartCut(Cut& cut, int rank) const;
+  // Whether a cut of `count` suffixes stores the prefixes they need.
+  bool ByTargets(std::size_t count) const;
+  // The suffixes as walked, in shares, by targets or by value; used up.
+  void StoreWalked(Cut& cut, std::vector<std::vector<Suffix>>& walked, std::size_t count) const;
+  void Store(Cut& cut, std::vector<std::vector<Suffix>>& walked) const;
   // Leaves byTargets false when a target does not fit 128 bits.
-  void StoreTargets(Cut& cut, const std::vector<std::vector<Suffix>>& walked);
+  void StoreTargets(Cut& cut, const std::vector<std::vector<Suffix>>& walked) const;
 
   const RowShape& row_;
   int fixedSigns_;

@@ -3,7 +3,6 @@
 // builds and reads the parts so that theirs stays as it was.
 #include "search/split/shared_parts_image.hpp"
 
-#include "search/split/additive_family.hpp"
 #include "search/split/group_ends.hpp"
 #include "search/split/group_product_family.hpp"
 #include "search/split/middle_group_family.hpp"
@@ -17,28 +16,6 @@
 #include <vector>
 
 namespace morvane {
-
-void AdditiveFamily::SaveCut(int rank, ImageWriter& image) const {
-  const Cut& cut = cuts_[rank];
-  image.Put(cut.gap);
-  image.Put(cut.rangeSigns);
-  image.Put(cut.prefix);
-  image.Put(cut.byTargets);
-  image.Put(cut.suffixes);
-  image.Put(cut.targets);
-  image.Put(cut.targetOf);
-}
-
-void AdditiveFamily::LoadCut(int rank, ImageReader& image) {
-  Cut& cut = cuts_[rank];
-  image.Get(cut.gap);
-  image.Get(cut.rangeSigns);
-  image.Get(cut.prefix);
-  image.Get(cut.byTargets);
-  cut.suffixes.Load(image);
-  cut.targets.Load(image);
-  image.Get(cut.targetOf);
-}
 
 void MiddleProductFamily::Save(ImageWriter& image) const {
   image.Put(lowest_);
@@ -165,19 +142,11 @@ void SumStore::Load(ImageReader& image) {
   });
   image.Get(buckets_);
   image.Get(wide_);
-  slots_.clear();
-  slotMask_ = 0;
-  if (entryCount_ == 0 && buckets_.empty()) return;  // never sealed
-  slots_.assign(std::bit_ceil(2 * buckets_.size() + 1), 0);
-  slotMask_ = slots_.size() - 1;
-  for (std::size_t i = 0; i < buckets_.size(); ++i) {
-    const Bucket& b = buckets_[i];
+  for (const Bucket& b : buckets_) {
     if (b.begin >= b.end || b.end > entryCount_)
       throw ImageRefused("a shared parts image whose store is amiss");
-    std::size_t slot = Hash(b.group, b.den, b.rem) & slotMask_;
-    while (slots_[slot] != 0) slot = (slot + 1) & slotMask_;
-    slots_[slot] = static_cast<std::uint32_t>(i + 1);
   }
+  PlaceSlots();
 }
 
 }  // namespace morvane

@@ -28,6 +28,9 @@ int MiddleWidth(const SplitOptions& options, const RunSettings& run) {
   return run.signSlotCount >= 9 ? 4 : 3;
 }
 
+// The pieces of the shared parts before the additive family's cuts.
+constexpr std::uint32_t kFirstCutPiece = 2;
+
 // Sign codes whose lines one task writes.
 constexpr std::uint32_t kSignCodesPerWriter = 16;
 
@@ -114,19 +117,33 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options, Re
   counts_ = CountsOfPass(run);
 }
 
-SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options, ImageReader& reader)
-    : SplitEngine(run, options, RestUnchosen{}) {
-  for (std::uint32_t piece = 0; piece < SharedPieceCount(); ++piece) ReadPiece(piece, reader);
-  MarkSharedPartsBuilt();
-}
-
 SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options,
                          std::span<ImageReader> pieces)
     : SplitEngine(run, options, RestUnchosen{}) {
   if (pieces.size() != SharedPieceCount())
     throw ImageRefused("shared parts images of another number of pieces");
-  for (std::uint32_t piece = 0; piece < pieces.size(); ++piece) ReadPiece(piece, pieces[piece]);
-  MarkSharedPartsBuilt();
+  for (std::uint32_t piece = 0; piece < pieces.size(); ++piece) {
+    for (const std::int64_t value : Identity()) pieces[piece].Expect(value, "run");
+    pieces[piece].Expect(piece, "piece");
+  }
+  ImageReader& groups = pieces[0];
+  groups.Get(rest_);
+  groups.Get(anyRest_);
+  if (rest_.size() != std::size_t{1} << gaps_ || anyRest_.size() != rest_.size())
+    throw ImageRefused("a shared parts image of another row");
+  groupEnds_.emplace(row_, wide_, groups);
+  middleGroup_.emplace(row_, fixedSigns_, wide_, groups);
+  groupProduct_.emplace(row_, fixedSigns_, wide_, groups);
+  middleProduct_.emplace(row_, fixedSigns_, wide_, pieces[1]);
+  AdditiveFamily& additive = additive_.emplace(row_, fixedSigns_, AdditiveFamily::NoCutBuilt{});
+  for (int rank = 0; rank < additive.CutCount(); ++rank) {
+    additive.LoadCutParts(rank, pieces.subspan(kFirstCutPiece + rank * AdditiveFamily::kCutParts,
+                                               AdditiveFamily::kCutParts));
+  }
+  for (OnceSideBySide* built : {&additiveBuilt_, &middleProductBuilt_, &groupEndsBuilt_,
+                                &middleGroupBuilt_, &groupProductBuilt_}) {
+    built->Do([] {});
+  }
 }
 
 std::array<std::int64_t, 10> SplitEngine::Identity() const {
@@ -138,59 +155,29 @@ std::array<std::int64_t, 10> SplitEngine::Identity() const {
 }
 
 std::uint32_t SplitEngine::SharedPieceCount() const {
-  return 1 + static_cast<std::uint32_t>(row_.middleWidth());
-}
-
-void SplitEngine::SaveSharedParts(ImageWriter& image) const {
-  BuildSharedParts();
-  for (std::uint32_t piece = 0; piece < SharedPieceCount(); ++piece)
-    SavePiece(piece, &*additive_, image);
+  return kFirstCutPiece +
+         static_cast<std::uint32_t>(row_.middleWidth()) * AdditiveFamily::kCutParts;
 }
 
 void SplitEngine::SaveSharedPiece(std::uint32_t piece, ImageWriter& image) const {
   if (piece >= SharedPieceCount()) throw std::out_of_range("no such piece of the shared parts");
-  if (piece == 0) return SavePiece(piece, nullptr, image);
-  // Built apart from the family that the ranges use, and dropped once
-  // saved: this engine reads every piece back with the others.
-  AdditiveFamily cutOnly(row_, fixedSigns_, AdditiveFamily::NoCutBuilt{});
-  cutOnly.BuildCut(static_cast<int>(piece - 1));
-  SavePiece(piece, &cutOnly, image);
-}
-
-void SplitEngine::SavePiece(std::uint32_t piece, const AdditiveFamily* additive,
-                            ImageWriter& image) const {
   for (const std::int64_t value : Identity()) image.Put(value);
   image.Put(piece);
-  if (piece > 0) return additive->SaveCut(static_cast<int>(piece - 1), image);
-  image.Put(rest_);
-  image.Put(anyRest_);
-  image.Put(MiddleProduct());
-  image.Put(Ends());
-  image.Put(MiddleGroup());
-  image.Put(GroupProduct());
-}
-
-void SplitEngine::ReadPiece(std::uint32_t piece, ImageReader& reader) {
-  for (const std::int64_t value : Identity()) reader.Expect(value, "run");
-  reader.Expect(piece, "piece");
-  if (!additive_) additive_.emplace(row_, fixedSigns_, AdditiveFamily::NoCutBuilt{});
-  if (piece > 0) {
-    return additive_->LoadCut(static_cast<int>(piece - 1), reader);
-  }
-  reader.Get(rest_);
-  reader.Get(anyRest_);
-  if (rest_.size() != std::size_t{1} << gaps_ || anyRest_.size() != rest_.size())
-    throw ImageRefused("a shared parts image of another row");
-  middleProduct_.emplace(row_, fixedSigns_, wide_, reader);
-  groupEnds_.emplace(row_, wide_, reader);
-  middleGroup_.emplace(row_, fixedSigns_, wide_, reader);
-  groupProduct_.emplace(row_, fixedSigns_, wide_, reader);
-}
-
-void SplitEngine::MarkSharedPartsBuilt() {
-  for (OnceSideBySide* built : {&additiveBuilt_, &middleProductBuilt_, &groupEndsBuilt_,
-                                &middleGroupBuilt_, &groupProductBuilt_}) {
-    built->Do([] {});
+  if (piece == 0) {
+    image.Put(rest_);
+    image.Put(anyRest_);
+    image.Put(Ends());
+    image.Put(MiddleGroup());
+    image.Put(GroupProduct());
+  } else if (piece == 1) {
+    image.Put(MiddleProduct());
+  } else {
+    // Walked for the image alone: this engine reads every piece back with
+    // the others.
+    const std::uint32_t part = piece - kFirstCutPiece;
+    AdditiveFamily(row_, fixedSigns_, AdditiveFamily::NoCutBuilt{})
+        .SaveCutPart(static_cast<int>(part / AdditiveFamily::kCutParts),
+                     static_cast<int>(part % AdditiveFamily::kCutParts), image);
   }
 }
 

@@ -72,27 +72,22 @@ class SplitEngine {
   // The parts that the ranges share are built by the first ranges that need
   // them, side by side with other ranges.
   explicit SplitEngine(const RunSettings& run, const SplitOptions& options = {});
-  // An engine of the same run and options as the one that saved the image,
-  // its shared parts read from it rather than built. Throws ImageRefused
-  // for an image of another run, options or version, or one cut short.
-  SplitEngine(const RunSettings& run, const SplitOptions& options, ImageReader& image);
-  // The same from an image of each piece (below), in piece order.
-  SplitEngine(const RunSettings& run, const SplitOptions& options, std::span<ImageReader> pieces);
   // Builds every shared part now, side by side, rather than in the first
   // ranges.
   void BuildSharedParts() const;
-  // Every shared part, built first where none is, and the placements left to
-  // the compiled pass, into an image for other engines of the same run.
-  void SaveSharedParts(ImageWriter& image) const;
 
   // The shared parts in pieces, so that engines of the same run that cannot
-  // share threads build them side by side, each piece in another: piece 0
-  // is the placements left to the compiled pass and every family but the
-  // additive one, piece 1 + r the additive family's cut r, its costliest
-  // part.
+  // share threads build them side by side, each piece in another: the
+  // placements left to the compiled pass with the group families, the
+  // middle product family, then each additive cut in parts, the costliest.
   std::uint32_t SharedPieceCount() const;
   // One piece, built here for the image alone, into an image.
   void SaveSharedPiece(std::uint32_t piece, ImageWriter& image) const;
+  // An engine of the same run and options as those that saved the pieces,
+  // its shared parts read from an image of each, in piece order, rather
+  // than built. Throws ImageRefused for images of another run, options,
+  // piece or version, or one cut short.
+  SplitEngine(const RunSettings& run, const SplitOptions& options, std::span<ImageReader> pieces);
 
   std::uint32_t RangeCount() const { return rangeCount_; }
   std::uint32_t SignCodesPerRange() const { return codesPerRange_; }
@@ -114,11 +109,6 @@ class SplitEngine {
   // What an image must be made for: the row, its window and sections, and
   // how the engine cuts it.
   std::array<std::int64_t, 10> Identity() const;
-  // A piece into an image, its additive cut from `additive`.
-  void SavePiece(std::uint32_t piece, const AdditiveFamily* additive, ImageWriter& image) const;
-  void ReadPiece(std::uint32_t piece, ImageReader& image);
-  // Once every piece is read: no part is to be built again.
-  void MarkSharedPartsBuilt();
 
   // Each shared part, built first if no range has built it yet.
   const AdditiveFamily& Additive() const;

@@ -54,4 +54,88 @@ void SumStore::Seal(Pending* pending, std::size_t count) {
   }
 }
 
+void SumStore::PlaceSlots() {
+  slots_.clear();
+  slotMask_ = 0;
+  if (entryCount_ == 0 && buckets_.empty()) return;  // never sealed
+  slots_.assign(std::bit_ceil(2 * buckets_.size() + 1), 0);
+  slotMask_ = slots_.size() - 1;
+  for (std::size_t i = 0; i < buckets_.size(); ++i) {
+    const Bucket& b = buckets_[i];
+    std::size_t slot = Hash(b.group, b.den, b.rem) & slotMask_;
+    while (slots_[slot] != 0) slot = (slot + 1) & slotMask_;
+    slots_[slot] = static_cast<std::uint32_t>(i + 1);
+  }
+}
+
+void SumStore::Merge(std::span<const SumStore> stores) {
+  // Each store's buckets lie in Seal's order, by hash and then by key: one
+  // pass through them all in that order joins buckets of equal keys.
+  struct Next {
+    const SumStore* store;
+    std::size_t bucket = 0;
+    std::uint64_t hash = 0;  // of that bucket
+  };
+  std::vector<Next> next;
+  std::size_t count = 0;
+  wide_.clear();
+  for (const SumStore& store : stores) {
+    count += store.entryCount_;
+    wide_.insert(wide_.end(), store.wide_.begin(), store.wide_.end());
+    next.push_back({&store});
+  }
+  if (count > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many parts");
+  const auto bucketOf = [](const Next& n) -> const Bucket* {
+    return n.bucket < n.store->buckets_.size() ? &n.store->buckets_[n.bucket] : nullptr;
+  };
+  const auto hashOf = [&](Next& n) {
+    if (const Bucket* b = bucketOf(n)) n.hash = Hash(b->group, b->den, b->rem);
+  };
+  for (Next& n : next) hashOf(n);
+  const auto before = [](std::uint64_t hash, const Bucket& b, std::uint64_t leastHash,
+                         const Bucket& least) {
+    if (hash != leastHash) return hash < leastHash;
+    return std::tie(b.group, b.den, b.rem) < std::tie(least.group, least.den, least.rem);
+  };
+  entries_ = std::unique_ptr<Entry[]>(new Entry[count]);
+  entryCount_ = count;
+  buckets_.clear();
+  Entry* into = entries_.get();
+  std::vector<std::pair<const Entry*, const Entry*>> ranges;
+  for (;;) {
+    const Next* least = nullptr;
+    for (const Next& n : next) {
+      const Bucket* b = bucketOf(n);
+      if (b != nullptr && (least == nullptr || before(n.hash, *b, least->hash, *bucketOf(*least))))
+        least = &n;
+    }
+    if (least == nullptr) break;
+    const Bucket key = *bucketOf(*least);
+    // The key's entries in each store, joined by floor into one bucket.
+    ranges.clear();
+    for (Next& n : next) {
+      const Bucket* b = bucketOf(n);
+      if (b == nullptr || b->group != key.group || b->den != key.den || b->rem != key.rem) continue;
+      ranges.emplace_back(n.store->entries_.get() + b->begin, n.store->entries_.get() + b->end);
+      ++n.bucket;
+      hashOf(n);
+    }
+    Entry* const begin = into;
+    for (;;) {
+      std::pair<const Entry*, const Entry*>* lowest = nullptr;
+      for (auto& range : ranges) {
+        if (range.first != range.second &&
+            (lowest == nullptr || range.first->floor < lowest->first->floor))
+          lowest = &range;
+      }
+      if (lowest == nullptr) break;
+      *into++ = *lowest->first++;
+    }
+    buckets_.push_back({key.group, key.den, key.rem,
+                        static_cast<std::uint32_t>(begin - entries_.get()),
+                        static_cast<std::uint32_t>(into - entries_.get())});
+  }
+  PlaceSlots();
+}
+
 }  // namespace morvane

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace morvane {
@@ -60,6 +61,8 @@ class SumStore {
   // A filled store into an image, and back.
   void Save(ImageWriter& image) const;
   void Load(ImageReader& image);
+  // The parts of several filled stores, as if they had been filled together.
+  void Merge(std::span<const SumStore> stores);
 
   // Calls found(floor, order) for every part of the group whose denominator
   // and remainder are those given and whose floor lies in low..high.
@@ -124,6 +127,8 @@ class SumStore {
   }
   // Sorts the pending parts into buckets; they are left in any order.
   void Seal(Pending* pending, std::size_t count);
+  // The look-up slots of the buckets, placed in their order.
+  void PlaceSlots();
 
   static std::uint64_t Hash(std::uint64_t group, std::uint64_t den, std::uint64_t rem) {
     std::uint64_t h =

@@ -25,10 +25,12 @@ inline int SharesOf(const SegmentSpec& spec) { return 1 << (2 * ShareGaps(spec))
 // Calls sink(share, part) for every part that WalkSegment finds, each share
 // of them walked on a thread of its own; share < SharesOf(spec). A sink
 // keeps each share's parts apart, so that the shares need no lock.
-template <class Sink>
-void WalkInShares(const RowShape& row, const SegmentSpec& spec, Sink&& sink) {
+// Only the shares for which wanted(share) holds are walked.
+template <class Sink, class Wanted>
+void WalkInShares(const RowShape& row, const SegmentSpec& spec, Sink&& sink, Wanted&& wanted) {
   const int gaps = ShareGaps(spec);
   SideBySide(0, SharesOf(spec), [&](int share) {
+    if (!wanted(share)) return;
     SegmentSpec part = spec;
     for (int k = 0; k < gaps; ++k) {
       const int gap = spec.first + k;
@@ -37,6 +39,11 @@ void WalkInShares(const RowShape& row, const SegmentSpec& spec, Sink&& sink) {
     }
     WalkSegment(row, part, [&sink, share](const Part& p) { sink(share, p); });
   });
+}
+
+template <class Sink>
+void WalkInShares(const RowShape& row, const SegmentSpec& spec, Sink&& sink) {
+  WalkInShares(row, spec, sink, [](int) { return true; });
 }
 
 }  // namespace morvane

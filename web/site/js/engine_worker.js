@@ -69,6 +69,8 @@ const handlers = {
     if (problem !== 0) return { problem };
     return {
       problem,
+      // Where the run's workers build what its units share in pieces.
+      pieceCount: workers > 1 ? check(engine._morvane_shared_piece_count()) : 0,
       header: engine.UTF8ToString(engine._morvane_header()),
       signCombinations: engine._morvane_sign_combinations(),
       factorialCombinations: engine._morvane_factorial_combinations(),
@@ -80,13 +82,15 @@ const handlers = {
     return { unitCount: engine._morvane_unit_count() };
   },
 
-  // For a run whose workers build what its units share in pieces.
+  // For a run whose workers build what its units share in pieces: whether
+  // it goes by them.
   judge() {
-    check(engine._morvane_judge());
-    return { unitCount: engine._morvane_unit_count(), pieceCount: engine._morvane_shared_piece_count() };
+    const split = check(engine._morvane_judge()) === 1;
+    return { unitCount: engine._morvane_unit_count(), split };
   },
 
-  // Builds one piece and keeps its image here for buildFrom and for copies.
+  // Builds one piece, whether or not the run is judged to go by the pieces,
+  // and keeps its image here for buildFrom and for copies.
   // Where the page is cross-origin isolated, the image is one buffer that
   // every worker reads, handed back; else the others take copies.
   makePiece({ piece }) {

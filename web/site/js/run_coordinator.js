@@ -55,27 +55,30 @@ export class Run {
       worker.holdsAll = new Promise((held) => {
         worker.heldAll = held;
       });
-      this.begin(worker, () => this.buildInPieces(worker));
+      this.begin(worker, (info) => this.buildInPieces(worker, info.pieceCount));
     }
   }
 
-  // Every worker judges the run; then, where the split engine makes it, the
-  // workers build the pieces of what its units share, piece k in worker k
-  // (mod their number), hand each piece to all the others, and each builds
-  // the run from all of them.
-  async buildInPieces(worker) {
-    const judged = await worker.call('judge');
-    const { pieceCount } = judged;
-    if (pieceCount === 0) return judged;
+  // The workers build the pieces of what the split engine's units share,
+  // piece k in worker k (mod their number), and hand each piece to all the
+  // others; meanwhile each judges whether the run goes by them, and if so
+  // builds the run from every piece.
+  async buildInPieces(worker, pieceCount) {
     const index = this.workers.indexOf(worker);
     for (let piece = index; piece < pieceCount; piece += this.workers.length) {
       const { image } = await worker.call('makePiece', { piece });
       this.held(worker, pieceCount);
       this.spreadPiece(worker, piece, image, pieceCount);
     }
-    await worker.holdsAll;
     // Its copies first: the workers that wait for them would wait behind
-    // its build.
+    // its judgement and its build.
+    await Promise.all(worker.copying);
+    const judged = await worker.call('judge');
+    if (!judged.split) {
+      this.noPieces = true;
+      return judged;
+    }
+    await worker.holdsAll;
     await Promise.all(worker.copying);
     return worker.call('buildFrom');
   }
@@ -97,7 +100,7 @@ export class Run {
       return;
     }
     const copyOn = async (holder) => {
-      while (waiting.length > 0 && !this.finished) {
+      while (waiting.length > 0 && !this.finished && !this.noPieces) {
         const next = waiting.shift();
         const copy = (await holder.call('copyOfPiece', { piece })).image;
         hold(next, copy, [copy]);
@@ -108,7 +111,8 @@ export class Run {
   }
 
   // The first worker to read the request gives the header; each then
-  // makes the run's shared parts, by build(), and starts on the units.
+  // makes the run's shared parts, by build(what it read), and starts on the
+  // units.
   async begin(worker, build) {
     let built;
     try {
@@ -119,7 +123,7 @@ export class Run {
         this.headerShown = true;
         this.events.header(info);
       }
-      built = await build();
+      built = await build(info);
     } catch (error) {
       this.fail(error);
       return;

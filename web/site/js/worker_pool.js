@@ -12,22 +12,34 @@ function whenIdle(task) {
   else setTimeout(task, 0);
 }
 
-// A small run of the split engine (a fifth of a second), whose walks,
-// stores and look-ups are the large runs' own: worked once after the page
-// loads, so that the browser has optimized the engine's code, which every
-// worker shares, before the first Start. Else the first run's builds of
-// the shared parts go on the browser's baseline code.
-const warmUpRequest = {
-  rowItem: 2, year: '2027', tolerance: '0', onePair: true, twoPairs: true, threePairs: true,
-  factorials: true,
-};
+// Small runs of the split engine (a fifth of a second in all), whose
+// walks, stores and look-ups are the large runs' own: worked once after the
+// page loads, so that the browser has optimized the engine's code, which
+// every worker shares, before the first Start. Else the first run's builds
+// of the shared parts go on the browser's baseline code. The first is made
+// as one worker makes a run and as many do, by pieces; the second's wider
+// window has its additive cuts stored in parts that the pieces join.
+const everyBox = { onePair: true, twoPairs: true, threePairs: true, factorials: true };
+const warmUpRequest = { rowItem: 2, year: '2027', tolerance: '0', ...everyBox };
+const joinedRequest = { rowItem: 2, year: '2027', tolerance: '10', ...everyBox };
 
 async function warmUp() {
   const worker = new EngineWorker();
+  const computeAll = async (unitCount) => {
+    for (let unit = 0; unit < unitCount; ++unit) await worker.call('compute', { unit });
+  };
+  const inPieces = async (request) => {
+    const { pieceCount } = await worker.call('begin', { request, workers: 2 });
+    for (let piece = 0; piece < pieceCount; ++piece) await worker.call('makePiece', { piece });
+    const { unitCount, split } = await worker.call('judge');
+    if (split) await worker.call('buildFrom');
+    return unitCount;
+  };
   try {
     await worker.call('begin', { request: warmUpRequest, workers: 1 });
-    const { unitCount } = await worker.call('build');
-    for (let unit = 0; unit < unitCount; ++unit) await worker.call('compute', { unit });
+    await computeAll((await worker.call('build')).unitCount);
+    await computeAll(await inPieces(warmUpRequest));
+    await inPieces(joinedRequest);
   } catch {
     // Only time is lost: the runs work as well on code not yet optimized.
   } finally {
