@@ -4,6 +4,8 @@
 // of each (about a tenth more in Chromium); a buffer grown by doubling
 // costs up to as much again.
 
+import { release } from './release.js';
+
 // Chunks double from the smallest to the largest as the bytes grow, so that
 // a small store stays small; powers of two, which the allocator rounds up by
 // nothing.
@@ -16,6 +18,8 @@ export class ChunkedBytes {
   }
 
   clear() {
+    // At once: the collector would leave up to a GiB of them for long.
+    if (this.chunks?.length > 0) release(...this.chunks);
     this.chunks = [];
     this.starts = [];  // where each chunk's first byte stands among all
     this.used = 0;  // of the last chunk
