@@ -4,7 +4,8 @@
 // workers and warmed the engine's code, as it does when loaded) and the
 // whole process (the terminal), medians; the longest main-thread task while the lines pour in;
 // the most memory a worker's module took; the renderer's resident memory
-// after the run against the bytes of the lines it keeps.
+// after the run, once the page is at rest, against the bytes of the lines it
+// keeps.
 //
 //   node bench/web_page.mjs [RUNS] [WORKERS...]
 //
@@ -44,13 +45,31 @@ function terminalSeconds(settings, threads) {
   return Number(process.hrtime.bigint() - started) / 1e9;
 }
 
-// The resident memory of the largest renderer of the browser, in bytes.
+function parentOf(pid) {
+  try {
+    // The fields after the program's name, which may hold spaces.
+    return Number(readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /s, '').split(' ')[1]);
+  } catch {
+    return 0;
+  }
+}
+
+// Whether the process is this benchmark's own or one of its descendants':
+// other browsers on the machine are no part of the page.
+function ours(pid) {
+  for (let p = Number(pid); p > 1; p = parentOf(p)) if (p === process.pid) return true;
+  return false;
+}
+
+// The resident memory of the largest renderer of the benchmark's browser, in
+// bytes.
 function rendererResident() {
   let most = 0;
   for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
     try {
       const command = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
       if (!command.includes('chromium') || !command.includes('--type=renderer')) continue;
+      if (!ours(pid)) continue;
       const resident = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
       most = Math.max(most, Number(resident[1]) * 1024);
     } catch {
@@ -74,6 +93,9 @@ async function pageRun(site, settings, workers) {
   await runToEnd(page, settings, { timeout: 600_000 });
   const measured = await page.evaluate(() => import('./js/page.js').then(async (m) => {
     await m.pageSeams.settled();
+    // The page at rest again, as a user finds it a moment after the run: its
+    // workers ended, the next run's made.
+    await m.pageSeams.workersReady?.();
     const { startedAt, endedAt, workerMemoryBytes, linesKept } = m.pageSeams.lastRun;
     return { seconds: (endedAt - startedAt) / 1000, workerMemoryBytes, linesKept,
       longestTask: globalThis.longestTask };
