@@ -92,6 +92,9 @@ MORVANE_EXPORT int morvane_build() {
 MORVANE_EXPORT int morvane_judge() {
   return Guarded([] { return run.Judge() ? 1 : 0; });
 }
+// After another worker of the run judged it to go sign code by sign code.
+MORVANE_EXPORT void morvane_go_by_sign_codes() { run.GoBySignCodes(); }
+
 MORVANE_EXPORT int morvane_shared_piece_count() {
   return Guarded([] { return static_cast<int>(run.SharedPieceCount()); });
 }

@@ -70,6 +70,12 @@ bool WebRun::Judge() {
   return engine_.has_value();
 }
 
+void WebRun::GoBySignCodes() {
+  engine_.reset();
+  pieceEngine_.reset();
+  CutUnits();
+}
+
 std::array<std::int64_t, 5> WebRun::Identity() const {
   const OptionBoxes& boxes = run_.options;
   return {run_.signSlotCount, run_.targetYear, run_.tolerance,

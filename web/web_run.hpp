@@ -57,6 +57,9 @@ class WebRun {
   // whose workers build what its units share in pieces, side by side.
   // Whether it goes by the split engine, whose units share them.
   bool Judge();
+  // For a run that another worker of the same request judged to go sign
+  // code by sign code: cuts it into units.
+  void GoBySignCodes();
   // The pieces of what the split engine's units share, were the run to go
   // by it, so that they are built while it is judged.
   std::uint32_t SharedPieceCount() const;

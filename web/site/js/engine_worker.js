@@ -89,6 +89,12 @@ const handlers = {
     return { unitCount: engine._morvane_unit_count(), split };
   },
 
+  // As another worker judged: the run goes sign code by sign code.
+  goBySignCodes() {
+    engine._morvane_go_by_sign_codes();
+    return { unitCount: engine._morvane_unit_count() };
+  },
+
   // Builds one piece, whether or not the run is judged to go by the pieces,
   // and keeps its image here for buildFrom and for copies.
   // Where the page is cross-origin isolated, the image is one buffer that

@@ -49,6 +49,10 @@ export class Run {
       this.begin(worker, () => worker.call('build'));
       return;
     }
+    // Whether the run goes by the pieces, as one worker judges.
+    this.judged = new Promise((judged) => {
+      this.judgedBy = judged;
+    });
     for (const worker of this.workers) {
       worker.pieces = 0;
       worker.copying = [];
@@ -61,24 +65,24 @@ export class Run {
 
   // The workers build the pieces of what the split engine's units share,
   // piece k in worker k (mod their number), and hand each piece to all the
-  // others; meanwhile each judges whether the run goes by them, and if so
-  // builds the run from every piece.
+  // others. Meanwhile the last judges whether the run goes by them; if so,
+  // each builds the run from every piece.
   async buildInPieces(worker, pieceCount) {
     const index = this.workers.indexOf(worker);
+    const judge = index === this.workers.length - 1;
+    if (judge) this.judgedBy(worker.call('judge'));
     for (let piece = index; piece < pieceCount; piece += this.workers.length) {
       const { image } = await worker.call('makePiece', { piece });
       this.held(worker, pieceCount);
       this.spreadPiece(worker, piece, image, pieceCount);
     }
-    // Its copies first: the workers that wait for them would wait behind
-    // its judgement and its build.
-    await Promise.all(worker.copying);
-    const judged = await worker.call('judge');
-    if (!judged.split) {
+    if (!(await this.judged).split) {
       this.noPieces = true;
-      return judged;
+      return judge ? this.judged : worker.call('goBySignCodes');
     }
     await worker.holdsAll;
+    // Its copies first: the workers that wait for them would wait behind
+    // its build.
     await Promise.all(worker.copying);
     return worker.call('buildFrom');
   }
