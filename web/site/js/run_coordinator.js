@@ -49,6 +49,7 @@ export class Run {
       this.begin(worker, () => worker.call('build'));
       return;
     }
+    this.piecesTaken = 0;
     // Whether the run goes by the pieces, as one worker judges.
     this.judged = new Promise((judged) => {
       this.judgedBy = judged;
@@ -64,14 +65,14 @@ export class Run {
   }
 
   // The workers build the pieces of what the split engine's units share,
-  // piece k in worker k (mod their number), and hand each piece to all the
+  // each the next piece that none has taken, and hand each piece to all the
   // others. Meanwhile the last judges whether the run goes by them; if so,
   // each builds the run from every piece.
   async buildInPieces(worker, pieceCount) {
-    const index = this.workers.indexOf(worker);
-    const judge = index === this.workers.length - 1;
+    const judge = worker === this.workers[this.workers.length - 1];
     if (judge) this.judgedBy(worker.call('judge'));
-    for (let piece = index; piece < pieceCount; piece += this.workers.length) {
+    while (this.piecesTaken < pieceCount && !this.finished) {
+      const piece = this.piecesTaken++;
       const { image } = await worker.call('makePiece', { piece });
       this.held(worker, pieceCount);
       this.spreadPiece(worker, piece, image, pieceCount);
