@@ -2,12 +2,16 @@
 #include "search/split/shared_parts_image.hpp"
 
 #include "search/run_settings.hpp"
+#include "search/split/additive_family.hpp"
+#include "search/split/hit_collector.hpp"
+#include "search/split/row_shape.hpp"
 #include "search/split/split_engine.hpp"
 #include "search/split/value_store.hpp"
 #include "tests/support/candidate_spaces.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -93,6 +97,53 @@ TEST(SharedPartsImage, ReadBackFindsTheHitsOfTheBuiltParts) {
     const auto again = PiecesOf(run, options, read, 2);
     EXPECT_EQ(again[0], pieces[0]);
     EXPECT_EQ(again[1], pieces[1]);
+  }
+}
+
+// The parts of a cut judge it by their own suffixes, about a quarter each.
+// Where the first judges it large and stores its suffixes by value while
+// later ones judge it small and leave theirs to it, the reader walks theirs:
+// it finds every hit of the cut built whole. Rows up to 10 have parts too
+// alike for a real window to part them so; here the later parts come from
+// the same row with a window that makes every cut small.
+TEST(SharedPartsImage, ACutsPartsJudgedApartFindEveryHit) {
+  const RunSettings run = MakeRunSettings(3, 2027, 300, BoxesOf(15));
+  const RunSettings narrow = MakeRunSettings(3, 2027, 0, BoxesOf(15));
+  const RowShape row(run, 3);
+  const RowShape narrowRow(narrow, 3);
+  constexpr int kFixedSigns = 2;
+  const AdditiveFamily built(row, kFixedSigns);
+  const AdditiveFamily saver(row, kFixedSigns, AdditiveFamily::NoCutBuilt{});
+  const AdditiveFamily narrowSaver(narrowRow, kFixedSigns, AdditiveFamily::NoCutBuilt{});
+  AdditiveFamily read(row, kFixedSigns, AdditiveFamily::NoCutBuilt{});
+  for (int rank = 0; rank < read.CutCount(); ++rank) {
+    std::vector<std::vector<std::byte>> parts;
+    for (int part = 0; part < AdditiveFamily::kCutParts; ++part) {
+      ImageWriter image;
+      (part == 0 ? saver : narrowSaver).SaveCutPart(rank, part, image);
+      parts.push_back(image.Take());
+    }
+    std::vector<ImageReader> readers(parts.begin(), parts.end());
+    read.LoadCutParts(rank, readers);
+    for (const ImageReader& reader : readers) EXPECT_TRUE(reader.AtEnd());
+  }
+  const auto hitsOf = [](const AdditiveFamily& family) {
+    std::vector<HitKey> all;
+    for (std::uint32_t range = 0; range < (1u << 2 * kFixedSigns); ++range) {
+      HitCollector hits(std::size_t{1} << 24);
+      family.Collect(range, hits);
+      all.insert(all.end(), hits.keys().begin(), hits.keys().end());
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+  const std::vector<HitKey> expected = hitsOf(built);
+  const std::vector<HitKey> hits = hitsOf(read);
+  EXPECT_GT(expected.size(), 1000u);
+  ASSERT_EQ(hits.size(), expected.size());
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    ASSERT_EQ(hits[i].order, expected[i].order) << "hit " << i;
+    ASSERT_EQ(hits[i].value, expected[i].value) << "hit " << i;
   }
 }
 

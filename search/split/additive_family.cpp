@@ -18,6 +18,8 @@ std::uint32_t GapsBelow(int gap) { return (1u << gap) - 1; }
 // the value that completes them rather than their targets.
 constexpr std::uint64_t kMostTargets = std::uint64_t{1} << 16;
 
+constexpr std::uint32_t kAllParts = (1u << AdditiveFamily::kCutParts) - 1;
+
 // Each part takes shares whose signs vary at every gap they fix, so that
 // the parts' walks take about as long.
 int PartOfShare(int share, int parts) {
@@ -38,14 +40,23 @@ AdditiveFamily::AdditiveFamily(const RowShape& row, int fixedSigns, NoCutBuilt)
 
 void AdditiveFamily::BuildCut(int rank) {
   Cut& cut = cuts_[rank];
-  const SegmentSpec suffix = StartCut(cut, rank);
-  std::vector<std::vector<Suffix>> walked(static_cast<std::size_t>(SharesOf(suffix)));
-  WalkInShares(row_, suffix, [&walked](int share, const Part& s) {
-    walked[share].push_back({s.Value(), s.order, s.pairs});
-  });
+  std::vector<std::vector<Suffix>> walked;
+  const std::size_t count = WalkParts(StartCut(cut, rank), kAllParts, walked);
+  StoreWalked(cut, walked, count);
+}
+
+std::size_t AdditiveFamily::WalkParts(const SegmentSpec& suffix, std::uint32_t parts,
+                                      std::vector<std::vector<Suffix>>& walked) const {
+  walked.resize(static_cast<std::size_t>(SharesOf(suffix)));
+  WalkInShares(
+      row_, suffix,
+      [&walked](int share, const Part& s) {
+        walked[share].push_back({s.Value(), s.order, s.pairs});
+      },
+      [parts](int share) { return (parts >> PartOfShare(share, kCutParts) & 1) != 0; });
   std::size_t count = 0;
   for (const std::vector<Suffix>& w : walked) count += w.size();
-  StoreWalked(cut, walked, count);
+  return count;
 }
 
 SegmentSpec AdditiveFamily::StartCut(Cut& cut, int rank) const {
@@ -89,45 +100,27 @@ namespace {
 
 // What a cut's part holds: the whole cut, which the first part builds where
 // the cut looks small; its suffixes stored by value, where the cut looks
-// large; or its suffixes as walked, for the first part to store with its.
-enum class CutPart : std::uint8_t { Whole, Stored, Walked };
+// large; or nothing, where the cut looks small to a later part.
+enum class CutPart : std::uint8_t { Whole, Stored, Skipped };
 
 }  // namespace
 
 void AdditiveFamily::SaveCutPart(int rank, int part, ImageWriter& image) const {
   Cut cut;
   const SegmentSpec suffix = StartCut(cut, rank);
-  std::vector<std::vector<Suffix>> walked(static_cast<std::size_t>(SharesOf(suffix)));
-  const auto walk = [&](auto&& wanted) {
-    WalkInShares(
-        row_, suffix,
-        [&walked](int share, const Part& s) {
-          walked[share].push_back({s.Value(), s.order, s.pairs});
-        },
-        wanted);
-  };
-  walk([part](int share) { return PartOfShare(share, kCutParts) == part; });
-  std::size_t count = 0;
-  for (const std::vector<Suffix>& w : walked) count += w.size();
+  std::vector<std::vector<Suffix>> walked;
+  const std::size_t count = WalkParts(suffix, 1u << part, walked);
   // The parts take about as many suffixes each. Where the cut looks large,
   // each stores its own by value; where it looks small, the first builds it
-  // whole, as one engine would, so that its targets are made once. As the
-  // parts may judge differently, the others keep theirs as walked.
+  // whole, as one engine would, so that its targets are made once.
   if (!ByTargets(count * kCutParts)) {
     Store(cut, walked);
     image.Put(CutPart::Stored);
     image.Put(cut.suffixes);
     return;
   }
-  if (part != 0) {
-    image.Put(CutPart::Walked);
-    image.Put(walked);
-    return;
-  }
-  walk([](int share) { return PartOfShare(share, kCutParts) != 0; });
-  count = 0;
-  for (const std::vector<Suffix>& w : walked) count += w.size();
-  StoreWalked(cut, walked, count);
+  if (part != 0) return image.Put(CutPart::Skipped);
+  StoreWalked(cut, walked, count + WalkParts(suffix, kAllParts & ~1u, walked));
   image.Put(CutPart::Whole);
   image.Put(cut.byTargets);
   image.Put(cut.suffixes);
@@ -138,36 +131,32 @@ void AdditiveFamily::SaveCutPart(int rank, int part, ImageWriter& image) const {
 void AdditiveFamily::LoadCutParts(int rank, std::span<ImageReader> parts) {
   Cut& cut = cuts_[rank];
   const SegmentSpec suffix = StartCut(cut, rank);
-  std::vector<std::vector<Suffix>> walked(static_cast<std::size_t>(SharesOf(suffix)));
   std::vector<SumStore> stored;
+  std::uint32_t skipped = 0;
   bool whole = false;
-  for (ImageReader& part : parts) {
-    const auto kind = part.Get<CutPart>();
-    if (kind == CutPart::Whole && !whole) {
+  for (std::size_t part = 0; part < parts.size(); ++part) {
+    ImageReader& image = parts[part];
+    const auto kind = image.Get<CutPart>();
+    if (kind == CutPart::Whole && part == 0) {
       whole = true;
-      part.Get(cut.byTargets);
-      cut.suffixes.Load(part);
-      cut.targets.Load(part);
-      part.Get(cut.targetOf);
+      image.Get(cut.byTargets);
+      cut.suffixes.Load(image);
+      cut.targets.Load(image);
+      image.Get(cut.targetOf);
     } else if (kind == CutPart::Stored) {
-      stored.emplace_back().Load(part);
-    } else if (kind == CutPart::Walked) {
-      std::vector<std::vector<Suffix>> shares;
-      part.Get(shares);
-      if (shares.size() != walked.size()) throw ImageRefused("a shared parts image of another row");
-      for (std::size_t share = 0; share < shares.size(); ++share) {
-        if (shares[share].empty()) continue;
-        if (!walked[share].empty()) throw ImageRefused("a shared parts image of a part twice");
-        walked[share] = std::move(shares[share]);
-      }
+      stored.emplace_back().Load(image);
+    } else if (kind == CutPart::Skipped && part > 0) {
+      skipped |= 1u << part;
     } else {
       throw ImageRefused("a shared parts image whose store is amiss");
     }
   }
-  if (whole) return;  // every other part's suffixes are in it
-  if (stored.empty()) throw ImageRefused("a shared parts image whose store is amiss");
-  // Parts that judged the cut small kept their suffixes as walked.
-  if (std::any_of(walked.begin(), walked.end(), [](const auto& w) { return !w.empty(); })) {
+  if (whole) return;  // the later parts' suffixes are in it
+  // Parts that judged the cut small while the first judged it large: their
+  // suffixes are walked here.
+  if (skipped != 0) {
+    std::vector<std::vector<Suffix>> walked;
+    WalkParts(suffix, skipped, walked);
     Store(cut, walked);
     stored.push_back(std::move(cut.suffixes));
   }

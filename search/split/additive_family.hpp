@@ -72,6 +72,10 @@ class AdditiveFamily {
   // Sets the cut's gap, the signs a range fixes and its prefix; gives the
   // suffixes it joins.
   SegmentSpec StartCut(Cut& cut, int rank) const;
+  // Walks the shares of the cut's parts in `parts` (bit p for part p) into
+  // `walked`, by share; gives how many suffixes they added.
+  std::size_t WalkParts(const SegmentSpec& suffix, std::uint32_t parts,
+                        std::vector<std::vector<Suffix>>& walked) const;
   // Whether a cut of `count` suffixes stores the prefixes they need.
   bool ByTargets(std::size_t count) const;
   // The suffixes as walked, in shares, by targets or by value; used up.
