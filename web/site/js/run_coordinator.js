@@ -54,6 +54,9 @@ export class Run {
     this.judged = new Promise((judged) => {
       this.judgedBy = judged;
     });
+    this.judged.then(({ split }) => {
+      this.noPieces = !split;
+    }, () => {});
     for (const worker of this.workers) {
       worker.pieces = 0;
       worker.copying = [];
@@ -66,21 +69,21 @@ export class Run {
 
   // The workers build the pieces of what the split engine's units share,
   // each the next piece that none has taken, and hand each piece to all the
-  // others. Meanwhile the last judges whether the run goes by them; if so,
-  // each builds the run from every piece.
+  // others. Meanwhile the last judges whether the run goes by them, before
+  // it takes any; if so, each builds the run from every piece.
   async buildInPieces(worker, pieceCount) {
     const judge = worker === this.workers[this.workers.length - 1];
-    if (judge) this.judgedBy(worker.call('judge'));
-    while (this.piecesTaken < pieceCount && !this.finished) {
+    if (judge) {
+      this.judgedBy(worker.call('judge'));
+      await this.judged;
+    }
+    while (this.piecesTaken < pieceCount && !this.finished && !this.noPieces) {
       const piece = this.piecesTaken++;
       const { image } = await worker.call('makePiece', { piece });
       this.held(worker, pieceCount);
       this.spreadPiece(worker, piece, image, pieceCount);
     }
-    if (!(await this.judged).split) {
-      this.noPieces = true;
-      return judge ? this.judged : worker.call('goBySignCodes');
-    }
+    if (!(await this.judged).split) return judge ? this.judged : worker.call('goBySignCodes');
     await worker.holdsAll;
     // Its copies first: the workers that wait for them would wait behind
     // its build.
