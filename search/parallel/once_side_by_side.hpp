@@ -7,6 +7,7 @@
 #include <mutex>
 #else
 #include <tbb/collaborative_call_once.h>
+#include <tbb/task_group.h>
 #endif
 
 namespace morvane {
@@ -24,7 +25,11 @@ class OnceSideBySide {
     std::call_once(flag_, job);
 #else
     tbb::collaborative_call_once(flag_, [&] {
-      job();
+      // Its loops in a context of their own: cancelled with the caller's
+      // (an exception beside it), they would leave the job half done.
+      tbb::task_group_context own(tbb::task_group_context::isolated);
+      tbb::task_group group(own);
+      group.run_and_wait(job);
       HappensBefore(this);
     });
     HappensAfter(this);
