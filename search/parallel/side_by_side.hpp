@@ -17,6 +17,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
+#include <tbb/task_arena.h>
 #endif
 
 #include <algorithm>
@@ -59,11 +60,22 @@ void StretchesSideBySide(Index first, Index last, Index grain, Body&& body) {
   }
 }
 
-// Every job, side by side.
+// Every job, side by side where a thread is free. While it waits for the
+// others, the caller takes on none of the run's other work: it is back as
+// soon as they are done.
 template <class... Jobs>
 void AllSideBySide(Jobs&&... jobs) {
   const std::array<std::function<void()>, sizeof...(Jobs)> all{std::forward<Jobs>(jobs)...};
-  SideBySide(std::size_t{0}, all.size(), [&](std::size_t i) { all[i](); });
+  const auto each = [&] {
+    SideBySide(std::size_t{0}, all.size(), [&](std::size_t i) { all[i](); });
+  };
+#if !MORVANE_SERIAL_THREADS
+  if constexpr (kLoopsSideBySide) {
+    tbb::this_task_arena::isolate(each);
+    return;
+  }
+#endif
+  each();
 }
 
 // Sorts, side by side when there is much to sort.

@@ -10,6 +10,7 @@
 #include "search/split/range_lines.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -249,17 +250,21 @@ void SplitEngine::CollectRest(std::uint32_t signCode, std::vector<CompiledHit>& 
   }
 }
 
-void SplitEngine::Collect(std::uint32_t range, HitCollector& hits,
+void SplitEngine::Collect(std::uint32_t range, Part part, HitCollector& hits,
                           std::array<std::uint32_t, kFamilyCount>& byFamily) const {
   const auto collect = [&](Family family, const auto& find) {
     const std::size_t before = hits.size();
     find();
     byFamily[static_cast<int>(family)] = static_cast<std::uint32_t>(hits.size() - before);
   };
-  // What needs no shared part first, then the cheapest parts to build: the
-  // first ranges find hits while others build the costly parts. Of those
-  // two, every other range needs the other first, so that both are built
-  // at once from the start.
+  if (part == Part::Additive) {
+    collect(Family::Additive, [&] { Additive().Collect(range, hits); });
+    return;
+  }
+  if (part == Part::MiddleProduct) {
+    collect(Family::MiddleProduct, [&] { MiddleProduct().Collect(range, hits); });
+    return;
+  }
   collect(Family::Rest, [&] {
     std::vector<CompiledHit> found;
     const std::uint32_t first = range * codesPerRange_;
@@ -270,41 +275,79 @@ void SplitEngine::Collect(std::uint32_t range, HitCollector& hits,
   const GroupEndsOfRange groupEnds = Ends().OfRange(RangeSigns(fixedSigns_, range));
   collect(Family::GroupProduct, [&] { GroupProduct().Collect(range, groupEnds, hits); });
   collect(Family::MiddleGroup, [&] { MiddleGroup().Collect(range, groupEnds, hits); });
-  const auto additive = [&] {
-    collect(Family::Additive, [&] { Additive().Collect(range, hits); });
-  };
-  const auto middleProduct = [&] {
-    collect(Family::MiddleProduct, [&] { MiddleProduct().Collect(range, hits); });
-  };
-  if (range % 2 == 0) {
-    additive();
-    middleProduct();
-  } else {
-    middleProduct();
-    additive();
-  }
 }
 
 RangeOutcome SplitEngine::Range(std::uint32_t range) const {
   if (range >= rangeCount_) throw std::out_of_range("no such range of sign codes");
   RangeOutcome outcome;
   outcome.range = range;
+  // The parts one after the other, the cheapest first; every other range
+  // the additive family before the middle product, so that the costly
+  // shared parts are built at once.
+  const auto inTurn = [&](HitCollector& hits) {
+    Collect(range, Part::Others, hits, outcome.hitsByFamily);
+    const bool additiveFirst = range % 2 == 0;
+    Collect(range, additiveFirst ? Part::Additive : Part::MiddleProduct, hits,
+            outcome.hitsByFamily);
+    Collect(range, additiveFirst ? Part::MiddleProduct : Part::Additive, hits,
+            outcome.hitsByFamily);
+  };
+  const auto gaveUp = [&] {
+    outcome.tooManyHits = true;
+    outcome.hitsByFamily = {};
+    return outcome;
+  };
   if (countsInPlace_) {
     InPlaceCounts& counts = outcome.counted.emplace(run_, layout_, row_.window());
     HitCollector hits(counts);
-    Collect(range, hits, outcome.hitsByFamily);
+    inTurn(hits);
     outcome.countedWhole = true;
     return outcome;
   }
   HitCollector hits(mostHitsPerRange_);
-  try {
-    Collect(range, hits, outcome.hitsByFamily);
-  } catch (const TooManyHits&) {
-    outcome.tooManyHits = true;
-    outcome.hitsByFamily = {};
-    return outcome;
+  if (wide_) {
+    // Many lines: the stage that applies the ranges in order needs free
+    // threads to write them, and a thread waiting for its range's other
+    // parts would not help it.
+    try {
+      inTurn(hits);
+    } catch (const TooManyHits&) {
+      return gaveUp();
+    }
+    return Sorted(std::move(outcome), hits.keys());
   }
-  HitKeys& keys = hits.keys();
+  // Few lines: the parts side by side. Free threads take them, so that each
+  // costly shared part is built from the start, a part waits only for its
+  // own, and the last ranges keep more threads busy.
+  HitCollector additive(mostHitsPerRange_);
+  HitCollector middleProduct(mostHitsPerRange_);
+  // A part that finds too many stops alone: an exception out of one would
+  // cancel the others' loops, the shared parts they build among them.
+  std::atomic<bool> tooMany{false};
+  const auto collect = [&](Part part, HitCollector& into) {
+    return [&, part] {
+      try {
+        Collect(range, part, into, outcome.hitsByFamily);
+      } catch (const TooManyHits&) {
+        tooMany.store(true);
+      }
+    };
+  };
+  AllSideBySide(collect(Part::Others, hits), collect(Part::Additive, additive),
+                collect(Part::MiddleProduct, middleProduct));
+  if (tooMany.load() || hits.size() + additive.size() + middleProduct.size() > mostHitsPerRange_)
+    return gaveUp();
+  // The largest part's keys take the others': the least copied.
+  std::array<HitKeys*, 3> parts{&hits.keys(), &additive.keys(), &middleProduct.keys()};
+  std::sort(parts.begin(), parts.end(),
+            [](const HitKeys* a, const HitKeys* b) { return a->size() > b->size(); });
+  HitKeys& keys = *parts[0];
+  for (const HitKeys* other : {parts[1], parts[2]})
+    keys.insert(keys.end(), other->begin(), other->end());
+  return Sorted(std::move(outcome), keys);
+}
+
+RangeOutcome SplitEngine::Sorted(RangeOutcome outcome, HitKeys& keys) {
   std::sort(keys.begin(), keys.end());
   // Each arrangement belongs to one family alone.
   const auto twice =

@@ -116,8 +116,13 @@ class SplitEngine {
   const GroupEnds& Ends() const;
   const MiddleGroupFamily& MiddleGroup() const;
   const GroupProductFamily& GroupProduct() const;
-  void Collect(std::uint32_t range, HitCollector& hits,
+  // The families of a range in parts that need one costly shared part
+  // each, or none.
+  enum class Part { Additive, MiddleProduct, Others };
+  void Collect(std::uint32_t range, Part part, HitCollector& hits,
                std::array<std::uint32_t, kFamilyCount>& byFamily) const;
+  // The range's outcome with its keys, sorted and checked.
+  static RangeOutcome Sorted(RangeOutcome outcome, HitKeys& keys);
   // Which placements no family takes, for each set of gaps that hold + or -.
   void ChooseRest();
   // The hits of the placements that no family takes, by the compiled pass.
