@@ -11,46 +11,103 @@
 
 namespace morvane {
 
-void SumStore::Seal(Pending* pending, std::size_t count) {
-  // Buckets are contiguous and each sorted by floor, in an order of
-  // buckets that the hash decides; equal hashes of different buckets keep
-  // them apart by their keys.
-  const auto before = [](const Pending& a, const Pending& b) {
-    if (a.hash != b.hash) return a.hash < b.hash;
-    if (a.group != b.group || a.den != b.den || a.rem != b.rem) {
-      return std::tie(a.group, a.den, a.rem) < std::tie(b.group, b.den, b.rem);
-    }
-    return a.entry.floor < b.entry.floor;
+void SumStore::Seal(std::unique_ptr<Pending[]> pending, std::size_t read) {
+  if (read > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many parts");
+  const std::size_t stretches = (read + kFillStretch - 1) / kFillStretch;
+  // The buckets of each stretch of parts, found by a small table of its
+  // own: a few in most, however many parts.
+  struct Local {
+    std::vector<Bucket> buckets;          // end: its size; begin: the store's bucket
+    std::vector<std::uint32_t> bucketOf;  // each part's; kGap for a gap
+    std::vector<std::uint32_t> at;        // where its parts of each bucket go next
   };
-  SortSideBySide(pending, pending + count, before);
-  if (count > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many parts");
-  // Where each bucket starts, and the entries in their order: side by side,
-  // each written once.
-  const auto starts = std::unique_ptr<char[]>(new char[count]);
+  constexpr std::uint32_t kGap = std::numeric_limits<std::uint32_t>::max();
+  std::vector<Local> locals(stretches);
+  SideBySide(std::size_t{0}, stretches, [&](std::size_t t) {
+    Local& local = locals[t];
+    const std::size_t from = t * kFillStretch;
+    const std::size_t to = std::min(read, from + kFillStretch);
+    local.bucketOf.resize(to - from);
+    std::vector<std::uint32_t> table(64, 0);  // a bucket's index plus one
+    for (std::size_t i = from; i < to; ++i) {
+      const Pending& part = pending[i];
+      if (part.den == 0) {
+        local.bucketOf[i - from] = kGap;
+        continue;
+      }
+      local.bucketOf[i - from] =
+          Place(local.buckets, table, part.hash, part.group, part.den, part.rem);
+      ++local.buckets[local.bucketOf[i - from]].end;
+    }
+  });
+  // The stretches' buckets into the store's, each stretch's parts of one
+  // after the earlier stretches' parts.
+  buckets_.clear();
+  std::vector<std::uint32_t> table(64, 0);
+  for (Local& local : locals) {
+    local.at.resize(local.buckets.size());
+    for (std::size_t b = 0; b < local.buckets.size(); ++b) {
+      const Bucket& l = local.buckets[b];
+      const std::uint32_t g =
+          Place(buckets_, table, Hash(l.group, l.den, l.rem), l.group, l.den, l.rem);
+      local.at[b] = buckets_[g].end;
+      buckets_[g].end += l.end;
+      local.buckets[b].begin = g;
+    }
+  }
+  std::uint32_t count = 0;
+  for (Bucket& b : buckets_) {
+    b.begin = count;
+    count += b.end;
+    b.end = count;
+  }
   entries_ = std::unique_ptr<Entry[]>(new Entry[count]);
   entryCount_ = count;
-  SideBySide(std::size_t{0}, count, [&](std::size_t i) {
-    const Pending& p = pending[i];
-    starts[i] = i == 0 || p.group != pending[i - 1].group || p.den != pending[i - 1].den ||
-                p.rem != pending[i - 1].rem;
-    entries_[i] = p.entry;
+  SideBySide(std::size_t{0}, stretches, [&](std::size_t t) {
+    Local& local = locals[t];
+    for (std::size_t b = 0; b < local.buckets.size(); ++b)
+      local.at[b] += buckets_[local.buckets[b].begin].begin;
+    const std::size_t from = t * kFillStretch;
+    for (std::size_t i = 0; i < local.bucketOf.size(); ++i) {
+      if (local.bucketOf[i] == kGap) continue;
+      entries_[local.at[local.bucketOf[i]]++] = pending[from + i].entry;
+    }
   });
-  const auto bucketCount =
-      static_cast<std::size_t>(std::count(starts.get(), starts.get() + count, 1));
-  buckets_.clear();
-  buckets_.reserve(bucketCount);
-  slots_.assign(std::bit_ceil(2 * bucketCount + 1), 0);
-  slotMask_ = slots_.size() - 1;
-  for (std::size_t i = 0; i < count;) {
-    const Pending& head = pending[i];
-    std::size_t j = i + 1;
-    while (j < count && starts[j] == 0) ++j;
-    std::size_t slot = Hash(head.group, head.den, head.rem) & slotMask_;
-    while (slots_[slot] != 0) slot = (slot + 1) & slotMask_;
-    buckets_.push_back({head.group, head.den, head.rem, static_cast<std::uint32_t>(i),
-                        static_cast<std::uint32_t>(j)});
-    slots_[slot] = static_cast<std::uint32_t>(buckets_.size());
-    i = j;
+  pending.reset();
+  // Each bucket by floor; a large one side by side.
+  SideBySide(std::size_t{0}, buckets_.size(), [&](std::size_t b) {
+    SortSideBySide(entries_.get() + buckets_[b].begin, entries_.get() + buckets_[b].end,
+                   [](const Entry& x, const Entry& y) { return x.floor < y.floor; });
+  });
+  // By hash and then by key, as stores are merged.
+  std::sort(buckets_.begin(), buckets_.end(), [](const Bucket& a, const Bucket& b) {
+    const std::uint64_t ha = Hash(a.group, a.den, a.rem), hb = Hash(b.group, b.den, b.rem);
+    if (ha != hb) return ha < hb;
+    return std::tie(a.group, a.den, a.rem) < std::tie(b.group, b.den, b.rem);
+  });
+  PlaceSlots();
+}
+
+std::uint32_t SumStore::Place(std::vector<Bucket>& buckets, std::vector<std::uint32_t>& table,
+                              std::uint64_t hash, std::uint64_t group, std::uint64_t den,
+                              std::uint64_t rem) {
+  if (2 * buckets.size() >= table.size()) {
+    table.assign(2 * table.size(), 0);
+    for (std::size_t b = 0; b < buckets.size(); ++b) {
+      std::size_t slot =
+          Hash(buckets[b].group, buckets[b].den, buckets[b].rem) & (table.size() - 1);
+      while (table[slot] != 0) slot = (slot + 1) & (table.size() - 1);
+      table[slot] = static_cast<std::uint32_t>(b + 1);
+    }
+  }
+  for (std::size_t slot = hash & (table.size() - 1);; slot = (slot + 1) & (table.size() - 1)) {
+    if (table[slot] == 0) {
+      buckets.push_back({group, den, rem, 0, 0});
+      table[slot] = static_cast<std::uint32_t>(buckets.size());
+      return table[slot] - 1;
+    }
+    const Bucket& b = buckets[table[slot] - 1];
+    if (b.group == group && b.den == den && b.rem == rem) return table[slot] - 1;
   }
 }
 

@@ -5,6 +5,7 @@
 #include "search/split/exact_fraction.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -29,33 +30,41 @@ class SumStore {
     std::vector<std::size_t> firsts(shares + 1, 0);  // of each list's parts
     for (std::size_t s = 0; s < shares; ++s) firsts[s + 1] = firsts[s] + sizeOf(s);
     const std::size_t count = firsts[shares];
-    // Written once each, side by side: never zeroed first.
-    auto pending = std::unique_ptr<Pending[]>(new Pending[count]);
-    std::vector<std::vector<Wide>> wide(shares);
-    SideBySide(std::size_t{0}, shares, [&](std::size_t s) {
-      Pending* into = pending.get() + firsts[s];
-      for (std::size_t j = 0, size = sizeOf(s); j < size; ++j) {
-        const auto [group, value, order] = part(s, j);
-        if (Narrow(value)) {
-          *into++ = ToPending(group, value, order);
-        } else {
-          wide[s].push_back({group, value, order});
-        }
-      }
-      done(s);
-    });
-    // Wide parts are rare: most stores have no gaps to close.
-    std::size_t kept = 0;
+    // Parts left to read in each list: the stretch that reads its last one
+    // lets it go.
+    const auto left = std::make_unique<std::atomic<std::size_t>[]>(shares);
     for (std::size_t s = 0; s < shares; ++s) {
-      const std::size_t narrow = firsts[s + 1] - firsts[s] - wide[s].size();
-      if (kept != firsts[s]) {
-        std::copy(pending.get() + firsts[s], pending.get() + firsts[s] + narrow,
-                  pending.get() + kept);
-      }
-      kept += narrow;
-      wide_.insert(wide_.end(), wide[s].begin(), wide[s].end());
+      left[s].store(firsts[s + 1] - firsts[s], std::memory_order_relaxed);
+      if (firsts[s + 1] == firsts[s]) done(s);
     }
-    Seal(pending.get(), kept);
+    // Read in equal stretches, however the lists differ in length; written
+    // once each, never zeroed first.
+    auto pending = std::unique_ptr<Pending[]>(new Pending[count]);
+    const std::size_t stretches = (count + kFillStretch - 1) / kFillStretch;
+    std::vector<std::vector<Wide>> wide(stretches);
+    SideBySide(std::size_t{0}, stretches, [&](std::size_t t) {
+      const std::size_t from = t * kFillStretch;
+      const std::size_t to = std::min(count, from + kFillStretch);
+      std::size_t s = static_cast<std::size_t>(
+          std::upper_bound(firsts.begin(), firsts.end(), from) - firsts.begin() - 1);
+      for (std::size_t i = from; i < to; ++s) {
+        const std::size_t end = std::min(to, firsts[s + 1]);
+        const std::size_t read = end - i;
+        for (; i < end; ++i) {
+          const auto [group, value, order] = part(s, i - firsts[s]);
+          if (Narrow(value)) {
+            pending[i] = ToPending(group, value, order);
+          } else {
+            pending[i].den = 0;  // no part of the store: a gap
+            wide[t].push_back({group, value, order});
+          }
+        }
+        if (read > 0 && left[s].fetch_sub(read, std::memory_order_acq_rel) == read) done(s);
+      }
+    });
+    // Wide parts are rare.
+    for (const std::vector<Wide>& w : wide) wide_.insert(wide_.end(), w.begin(), w.end());
+    Seal(std::move(pending), count);
   }
   std::size_t size() const { return entryCount_ + wide_.size(); }
   // A filled store into an image, and back.
@@ -125,8 +134,16 @@ class SumStore {
     return {
         Hash(group, den, rem), group, den, rem, {static_cast<std::int64_t>(value.floor), order}};
   }
-  // Sorts the pending parts into buckets; they are left in any order.
-  void Seal(Pending* pending, std::size_t count);
+  // Parts read in a stretch of Fill.
+  static constexpr std::size_t kFillStretch = std::size_t{1} << 12;
+  // The pending parts (a gap where den is 0) into buckets, which lie by
+  // hash and then by key.
+  void Seal(std::unique_ptr<Pending[]> pending, std::size_t read);
+  // The index in `buckets` of the bucket of group, den and rem, added if
+  // new; `table` holds each one's index plus one by hash, and grows.
+  static std::uint32_t Place(std::vector<Bucket>& buckets, std::vector<std::uint32_t>& table,
+                             std::uint64_t hash, std::uint64_t group, std::uint64_t den,
+                             std::uint64_t rem);
   // The look-up slots of the buckets, placed in their order.
   void PlaceSlots();
 
