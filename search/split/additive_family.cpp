@@ -6,6 +6,7 @@
 #include "search/split/walk_in_shares.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <tuple>
 
@@ -180,22 +181,33 @@ void AdditiveFamily::Store(Cut& cut, std::vector<std::vector<Suffix>>& walked) c
 
 void AdditiveFamily::StoreTargets(Cut& cut, const std::vector<std::vector<Suffix>>& walked) const {
   const ValueRange& window = row_.window();
-  for (const std::vector<Suffix>& suffixes : walked) {
-    for (const Suffix& suffix : suffixes) {
-      if (!cut.byTargets) break;
+  const auto wholeNumbers = static_cast<std::size_t>(static_cast<std::uint64_t>(window.high) -
+                                                     static_cast<std::uint64_t>(window.low) + 1);
+  // Each share's targets side by side, at the place its suffixes take.
+  std::vector<std::size_t> firsts(walked.size() + 1, 0);
+  for (std::size_t s = 0; s < walked.size(); ++s)
+    firsts[s + 1] = firsts[s] + walked[s].size() * wholeNumbers;
+  cut.targetOf.resize(firsts.back());
+  cut.targets.Extend(firsts.back());
+  std::atomic<bool> fits{true};
+  SideBySide(std::size_t{0}, walked.size(), [&](std::size_t s) {
+    std::size_t at = firsts[s];
+    for (const Suffix& suffix : walked[s]) {
+      if (!fits.load(std::memory_order_relaxed)) return;
       const Fraction value = Reduced(suffix.value);
       for (std::int64_t n = window.low;; ++n) {
         const std::optional<Fraction> target = Difference({n, 1}, value);
         if (!target) {  // too large for 128 bits: the general store then
-          cut.byTargets = false;
-          break;
+          fits.store(false, std::memory_order_relaxed);
+          return;
         }
-        cut.targets.Add(0, *target, cut.targetOf.size());
-        cut.targetOf.push_back({suffix.order, n, suffix.pairs});
+        cut.targets.AddAt(at, 0, *target, at);
+        cut.targetOf[at++] = {suffix.order, n, suffix.pairs};
         if (n == window.high) break;
       }
     }
-  }
+  });
+  cut.byTargets = fits.load();
   if (cut.byTargets) {
     cut.targets.Seal();
     return;

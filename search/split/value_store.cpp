@@ -18,14 +18,25 @@ void ValueStore::AddApprox(int pairs, double approx, std::uint64_t order) {
   pending_.push_back({pairs, Bits(approx) >> kDroppedBits, {{0, 1}, order}});
 }
 
+namespace {
+
+// Parts that one thread copies or converts at a time when a store is made:
+// a range's small stores in one piece, on its own thread.
+constexpr std::size_t kPartsAtATime = std::size_t{1} << 14;
+
+}  // namespace
+
 void ValueStore::Merge(std::vector<ValueStore>& shares) {
-  std::size_t count = pending_.size();
-  for (const ValueStore& share : shares) count += share.pending_.size();
-  pending_.reserve(count);
-  for (ValueStore& share : shares) {
-    pending_.insert(pending_.end(), share.pending_.begin(), share.pending_.end());
-    std::vector<Pending>().swap(share.pending_);
-  }
+  std::vector<std::size_t> firsts(shares.size() + 1, pending_.size());
+  for (std::size_t s = 0; s < shares.size(); ++s)
+    firsts[s + 1] = firsts[s] + shares[s].pending_.size();
+  pending_.resize(firsts.back());
+  SideBySide(std::size_t{0}, shares.size(), [&](std::size_t s) {
+    std::vector<Pending>& share = shares[s].pending_;
+    std::copy(share.begin(), share.end(),
+              pending_.begin() + static_cast<std::ptrdiff_t>(firsts[s]));
+    std::vector<Pending>().swap(share);
+  });
 }
 
 void ValueStore::Seal() {
@@ -34,30 +45,35 @@ void ValueStore::Seal() {
     return (std::uint64_t(a.pairs) << 62 | a.key) < (std::uint64_t(b.pairs) << 62 | b.key);
   };
   SortSideBySide(pending_.begin(), pending_.end(), before);
-  if (pending_.size() >= std::numeric_limits<std::uint32_t>::max())
-    throw std::length_error("too many parts");
-  entries_.clear();
-  entries_.reserve(pending_.size());
-  std::size_t bucketCount = 0;
-  for (std::size_t i = 0; i < pending_.size(); ++i) {
-    entries_.push_back(pending_[i].entry);
-    if (i == 0 || pending_[i].pairs != pending_[i - 1].pairs ||
-        pending_[i].key != pending_[i - 1].key) {
-      ++bucketCount;
+  const std::size_t count = pending_.size();
+  if (count >= std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many parts");
+  const auto starts = [&](std::size_t i) {
+    return i == 0 || pending_[i].pairs != pending_[i - 1].pairs ||
+           pending_[i].key != pending_[i - 1].key;
+  };
+  entries_.resize(count);
+  std::vector<char> bucketStarts(count);
+  StretchesSideBySide(std::size_t{0}, count, kPartsAtATime, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      entries_[i] = pending_[i].entry;
+      bucketStarts[i] = starts(i);
     }
+  });
+  const auto bucketCount =
+      static_cast<std::size_t>(std::count(bucketStarts.begin(), bucketStarts.end(), 1));
+  // Sorted by pairs first: each group starts where its pairs do.
+  for (int p = 0; p <= 4; ++p) {
+    groups_[p] = static_cast<std::uint32_t>(
+        std::lower_bound(pending_.begin(), pending_.end(), p,
+                         [](const Pending& a, int pairs) { return a.pairs < pairs; }) -
+        pending_.begin());
   }
-  groups_.fill(0);
-  for (const Pending& p : pending_) ++groups_[p.pairs + 1];
-  for (int p = 1; p <= 4; ++p) groups_[p] += groups_[p - 1];
 
   slots_.assign(std::bit_ceil(2 * bucketCount + 1), Bucket{});
   slotMask_ = slots_.size() - 1;
-  for (std::size_t i = 0; i < pending_.size();) {
-    std::size_t j = i;
-    while (j < pending_.size() && pending_[j].pairs == pending_[i].pairs &&
-           pending_[j].key == pending_[i].key) {
-      ++j;
-    }
+  for (std::size_t i = 0; i < count;) {
+    std::size_t j = i + 1;
+    while (j < count && bucketStarts[j] == 0) ++j;
     std::size_t slot = Hash(pending_[i].pairs, pending_[i].key) & slotMask_;
     while (slots_[slot].end != 0) slot = (slot + 1) & slotMask_;
     slots_[slot] = {pending_[i].key, pending_[i].pairs, static_cast<std::uint32_t>(i),
@@ -69,11 +85,14 @@ void ValueStore::Seal() {
 
 void ValueStore::SortByValue() {
   byValue_.resize(entries_.size());
-  for (std::uint32_t i = 0; i < entries_.size(); ++i)
-    byValue_[i] = {ToDouble(entries_[i].value), i};
+  StretchesSideBySide(
+      std::size_t{0}, entries_.size(), kPartsAtATime, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+          byValue_[i] = {ToDouble(entries_[i].value), static_cast<std::uint32_t>(i)};
+      });
   for (int pairs = 0; pairs <= 3; ++pairs) {
-    std::sort(byValue_.begin() + groups_[pairs], byValue_.begin() + groups_[pairs + 1],
-              [](const ByValue& a, const ByValue& b) { return a.approx < b.approx; });
+    SortSideBySide(byValue_.begin() + groups_[pairs], byValue_.begin() + groups_[pairs + 1],
+                   [](const ByValue& a, const ByValue& b) { return a.approx < b.approx; });
   }
 }
 

@@ -33,6 +33,12 @@ class ValueStore {
   void AddApprox(int pairs, double approx, std::uint64_t order);
   // Adds what was added to each of `shares`, which are left empty.
   void Merge(std::vector<ValueStore>& shares);
+  // Room for `count` parts more, each then put in its own place by AddAt,
+  // side by side, before the store is sealed.
+  void Extend(std::size_t count) { pending_.resize(pending_.size() + count); }
+  void AddAt(std::size_t place, int pairs, const Fraction& value, std::uint64_t order) {
+    pending_[place] = {pairs, Bits(ToDouble(value)) >> kDroppedBits, {value, order}};
+  }
   void Seal();
   // After Seal: orders each group's parts by value too, for FindBetween.
   void SortByValue();
