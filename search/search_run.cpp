@@ -28,9 +28,19 @@ constexpr unsigned kRangesAhead = 2;
 // ones do not leave threads idle; more ranges cost more shared work.
 constexpr unsigned kRangesPerThread = 4;
 // Sign codes of a range whose lines are written at once, before they are
-// applied: few, since two stretches wait written at once, the lines of
-// hundreds of hits each on wide windows.
-constexpr std::uint32_t kSignCodesPerStretch = 64;
+// applied: many, for the threads that write them to share, yet few enough
+// hits, since two stretches wait written at once and the lines of a pass
+// take room for the longest ones.
+constexpr std::uint32_t kMostSignCodesPerStretch = 256;
+constexpr std::uint32_t kFewestSignCodesPerStretch = 64;
+constexpr std::size_t kHitsPerStretch = 4096;
+
+std::uint32_t SignCodesPerStretch(std::size_t hits, std::uint32_t codes) {
+  std::uint32_t stretch = kMostSignCodesPerStretch;
+  while (stretch > kFewestSignCodesPerStretch && hits * stretch > kHitsPerStretch * codes)
+    stretch /= 2;
+  return stretch;
+}
 
 // Applies the outcomes of the passes to the window, in sign-code order.
 class OutcomeApplier {
@@ -192,11 +202,12 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator,
           // on the run's threads, the next while one is applied: a range
           // waits holding only its keys.
           const std::uint32_t codes = engine->SignCodesPerRange();
-          const std::uint32_t stretches = (codes + kSignCodesPerStretch - 1) / kSignCodesPerStretch;
+          const std::uint32_t perStretch = SignCodesPerStretch(outcome.hits.size(), codes);
+          const std::uint32_t stretches = (codes + perStretch - 1) / perStretch;
           return MadeAheadInOrder(
               stretches, stretchBuffers,
               [&](std::uint32_t s, std::vector<PassOutcome>& stretch) {
-                engine->Passes(outcome, s * kSignCodesPerStretch, kSignCodesPerStretch, stretch);
+                engine->Passes(outcome, s * perStretch, perStretch, stretch);
               },
               [&](std::uint32_t s, const std::vector<PassOutcome>& stretch) {
                 for (std::uint32_t i = 0; i < stretch.size(); ++i) {
@@ -204,7 +215,7 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator,
                   // A range counted whole brings its counts with its last
                   // pass: stopped before it, the passes applied count theirs
                   // anew.
-                  const std::uint32_t applied = s * kSignCodesPerStretch + i + 1;
+                  const std::uint32_t applied = s * perStretch + i + 1;
                   if (outcome.countedWhole && applied < codes)
                     countApplied(outcome.range * codes, applied);
                   return false;
