@@ -29,11 +29,12 @@ constexpr unsigned kRangesAhead = 2;
 constexpr unsigned kRangesPerThread = 4;
 // Sign codes of a range whose lines are written at once, before they are
 // applied: many, for the threads that write them to share, yet few enough
-// hits, since two stretches wait written at once and the lines of a pass
+// hits, since four stretches wait written at once and the lines of a pass
 // take room for the longest ones.
 constexpr std::uint32_t kMostSignCodesPerStretch = 256;
 constexpr std::uint32_t kFewestSignCodesPerStretch = 64;
 constexpr std::size_t kHitsPerStretch = 4096;
+constexpr std::size_t kStretchesAtOnce = 4;
 
 std::uint32_t SignCodesPerStretch(std::size_t hits, std::uint32_t codes) {
   std::uint32_t stretch = kMostSignCodesPerStretch;
@@ -187,9 +188,10 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator,
   }
   bool completed = false;
   if (engine) {
-    // Two stretches of passes, written and applied in turns: their lines'
-    // storage serves the whole run, never handed between threads' heaps.
-    std::array<std::vector<PassOutcome>, 2> stretchBuffers;
+    // Stretches of passes, written and applied in turns, three written
+    // while one is applied: their lines' storage serves the whole run,
+    // never handed between threads' heaps.
+    std::array<std::vector<PassOutcome>, kStretchesAtOnce> stretchBuffers;
     completed = RunInOrder<RangeOutcome>(
         threadCount, rangesInFlight, engine->RangeCount(),
         [&engine](std::uint32_t range) { return engine->Range(range); },

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
@@ -12,18 +13,20 @@ namespace morvane {
 namespace {
 
 // Items are used in order, each after it was made, however the threads
-// share the work; a use that says stop ends the loop, at most one item made
-// past it, and none used.
-TEST(MadeAheadInOrder, UsesEveryItemInOrderAndStopsWhereAUseSaysSo) {
+// share the work; a use that says stop ends the loop, at most N - 1 items
+// made past it, and none used.
+template <std::size_t N>
+void UseInOrder() {
   struct Case {
     std::uint32_t count;
     std::uint32_t stopAt;  // count: never
   };
   for (const Case c : {Case{0, 0}, Case{1, 1}, Case{200, 200}, Case{200, 0}, Case{200, 57}}) {
-    SCOPED_TRACE(c.count * 1000 + c.stopAt);
+    SCOPED_TRACE(testing::Message()
+                 << N << " buffers, " << c.count << " items, stop at " << c.stopAt);
     std::vector<char> made(c.count, 0);
     std::vector<std::uint32_t> used;
-    std::array<std::vector<std::uint32_t>, 2> buffers;
+    std::array<std::vector<std::uint32_t>, N> buffers;
     const bool completed = MadeAheadInOrder(
         c.count, buffers,
         [&](std::uint32_t i, std::vector<std::uint32_t>& item) {
@@ -39,8 +42,13 @@ TEST(MadeAheadInOrder, UsesEveryItemInOrderAndStopsWhereAUseSaysSo) {
     EXPECT_EQ(completed, c.stopAt >= c.count);
     ASSERT_EQ(used.size(), uses);
     for (std::uint32_t i = 0; i < uses; ++i) EXPECT_EQ(used[i], i);
-    for (std::uint32_t i = uses + 1; i < c.count; ++i) EXPECT_EQ(made[i], 0) << i;
+    for (std::uint32_t i = uses + N - 1; i < c.count; ++i) EXPECT_EQ(made[i], 0) << i;
   }
+}
+
+TEST(MadeAheadInOrder, UsesEveryItemInOrderAndStopsWhereAUseSaysSo) {
+  UseInOrder<2>();
+  UseInOrder<4>();
 }
 
 // An item that cannot be made, or used, ends the loop with its error, after

@@ -15,47 +15,64 @@
 #endif
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace morvane {
 
 // make(i, item) then use(i, item) for i = 0, 1, ... count - 1, in order, on
-// the calling thread, the items alternating between the two buffers (make
-// may keep the storage that an earlier item left in its buffer); while item
-// i is used, item i + 1 is made on another thread where one is free (else
-// by the calling thread, after the use). Stops after the first use that
-// returns false; returns whether every use returned true. The serial build
-// makes each item just before its use.
-template <class Item, class Make, class Use>
-bool MadeAheadInOrder(std::uint32_t count, std::array<Item, 2>& buffers, Make make, Use use) {
-  if (count == 0) return true;
-  make(std::uint32_t{0}, buffers[0]);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    Item& current = buffers[i % 2];
-    Item& next = buffers[(i + 1) % 2];
+// the calling thread, the items taking the N buffers in turn (make may keep
+// the storage that an earlier item left in its buffer); while item i is
+// used, items up to i + N - 1 are made on other threads where they are free
+// (else by the calling thread, as it waits for one). Stops after the first
+// use that returns false, once the items being made are done; returns
+// whether every use returned true. The serial build makes each item just
+// before its use.
+template <class Item, std::size_t N, class Make, class Use>
+bool MadeAheadInOrder(std::uint32_t count, std::array<Item, N>& buffers, Make make, Use use) {
+  static_assert(N >= 2, "an item made while one is used");
 #if !MORVANE_MADE_AHEAD
-    if (!use(i, static_cast<const Item&>(current))) return false;
-    if (i + 1 < count) make(i + 1, next);
-#else
-    // Isolated: waiting for the item made ahead, the thread takes on that
-    // item's work alone, never a long task of the caller's.
-    const bool going = tbb::this_task_arena::isolate([&] {
-      tbb::task_group ahead;
-      if (i + 1 < count) ahead.run([&next, &make, i] { make(i + 1, next); });
-      bool used = false;
-      try {
-        used = use(i, static_cast<const Item&>(current));
-      } catch (...) {
-        ahead.wait();
-        throw;
-      }
-      ahead.wait();
-      return used;
-    });
-    if (!going) return false;
-#endif
+  for (std::uint32_t i = 0; i < count; ++i) {
+    make(i, buffers[i % N]);
+    if (!use(i, static_cast<const Item&>(buffers[i % N]))) return false;
   }
   return true;
+#else
+  // Isolated: waiting for an item, the thread takes on the items' work
+  // alone, never a long task of the caller's.
+  return tbb::this_task_arena::isolate([&] {
+    std::array<tbb::task_group, N> making;
+    const auto start = [&](std::uint32_t i) {
+      if (i < count) making[i % N].run([&make, &buffers, i] { make(i, buffers[i % N]); });
+    };
+    const auto waitAll = [&] {
+      for (tbb::task_group& group : making) group.wait();
+    };
+    for (std::uint32_t i = 0; i + 1 < N; ++i) start(i);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      try {
+        making[i % N].wait();
+      } catch (...) {
+        waitAll();
+        throw;
+      }
+      // Into the buffer of the item used last.
+      start(i + N - 1);
+      bool used = false;
+      try {
+        used = use(i, static_cast<const Item&>(buffers[i % N]));
+      } catch (...) {
+        waitAll();
+        throw;
+      }
+      if (!used) {
+        waitAll();
+        return false;
+      }
+    }
+    return true;
+  });
+#endif
 }
 
 }  // namespace morvane
