@@ -5,6 +5,7 @@
 #include "search/counted_passes.hpp"
 #include "search/parallel/made_ahead.hpp"
 #include "search/parallel/ordered_pipeline.hpp"
+#include "search/parallel/side_by_side.hpp"
 #include "search/parallel/thread_limit.hpp"
 #include "search/run_inputs.hpp"
 #include "search/run_settings.hpp"
@@ -181,9 +182,21 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator,
   split.leastRanges = plan.leastRanges;
   std::optional<SplitEngine> engine;
   if (run.evaluator == Evaluator::Split) {
-    // The judging and the shared parts take the run's threads too.
+    // The judging and the shared parts take the run's threads too. For a
+    // narrow window, side by side: the judging keeps few of them busy, and
+    // the run nearly always goes the split engine's way (one that does not
+    // drops the parts). A wide one may go to the compiled pass, which is
+    // then spared their memory.
     OnThreads(threadCount, [&] {
-      if (SplitEngineSuits(run, split)) engine.emplace(run, split);
+      if (!SplitWindowIsNarrow(run, split)) {
+        if (SplitEngineSuits(run, split)) engine.emplace(run, split);
+        return;
+      }
+      engine.emplace(run, split);
+      bool suits = false;
+      AllSideBySide([&] { suits = SplitEngineSuits(run, split); },
+                    [&] { engine->BuildSharedParts(); });
+      if (!suits) engine.reset();
     });
   }
   bool completed = false;

@@ -50,6 +50,16 @@ constexpr double kMostHitsPerCandidate = 1.0 / 128;
 // --product-targets).
 constexpr std::int64_t kMostProductTargets = 8;
 
+// Whether a window has few enough whole numbers to look each up; the
+// product and group families join a wider one by sorted values.
+bool Narrow(const ValueRange& window, const SplitOptions& options) {
+  const std::int64_t mostTargets =
+      options.mostProductTargets >= 0 ? options.mostProductTargets : kMostProductTargets;
+  return !window.empty() &&
+         static_cast<std::uint64_t>(window.high) - static_cast<std::uint64_t>(window.low) <
+             static_cast<std::uint64_t>(mostTargets);
+}
+
 // The leading signs a range fixes; never past the lowest middle gap, where
 // the parts that the ranges share begin.
 int FixedSigns(const SplitOptions& options, const RowShape& row) {
@@ -106,13 +116,7 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options, Re
       mostHitsPerRange_(options.mostHitsPerRange),
       countsInPlace_(run.countsOnly && InPlaceCounts::Fits(row_.window())) {
   const ValueRange& window = row_.window();
-  const std::int64_t mostTargets =
-      options.mostProductTargets >= 0 ? options.mostProductTargets : kMostProductTargets;
-  // Too many whole numbers to look each up: the product and group families
-  // join by sorted values.
-  wide_ = window.empty() ||
-          static_cast<std::uint64_t>(window.high) - static_cast<std::uint64_t>(window.low) >=
-              static_cast<std::uint64_t>(mostTargets);
+  wide_ = !Narrow(window, options);
   rangeCount_ = std::uint32_t{1} << (2 * fixedSigns_);
   codesPerRange_ = run.signCodeCount / rangeCount_;
   counts_ = CountsOfPass(run);
@@ -403,6 +407,10 @@ void SplitEngine::Passes(const RangeOutcome& outcome, std::uint32_t first, std::
                         if (!run_.decidedHits || run_.linesToo)
                           WriteRangeLines(run_, layout_, firstCode + first, keys, into);
                       });
+}
+
+bool SplitWindowIsNarrow(const RunSettings& run, const SplitOptions& options) {
+  return Narrow(run.plainPass ? run.UpperRange() : run.LowerRange(), options);
 }
 
 bool SplitEngineSuits(const RunSettings& run, const SplitOptions& options) {

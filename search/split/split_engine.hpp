@@ -62,6 +62,11 @@ struct RangeOutcome {
 // hits on a few sign codes, on the caller's threads.
 bool SplitEngineSuits(const RunSettings& run, const SplitOptions& options = {});
 
+// Whether the run's window has few enough whole numbers for the product and
+// group families to look each up: few hits, and the split engine nearly
+// always suits.
+bool SplitWindowIsNarrow(const RunSettings& run, const SplitOptions& options = {});
+
 // The engine that finds a run's hits without visiting every candidate. It
 // works on ranges of consecutive sign codes that share their leading signs:
 // it collects each range's hits as keys and sorts them; their lines are
