@@ -25,20 +25,17 @@ const joinedRequest = { rowItem: 2, year: '2027', tolerance: '10', ...everyBox }
 
 async function warmUp() {
   const worker = new EngineWorker();
-  const computeAll = async (unitCount) => {
-    for (let unit = 0; unit < unitCount; ++unit) await worker.call('compute', { unit });
-  };
+  // Its units are computed as after a build.
   const inPieces = async (request) => {
     const { pieceCount } = await worker.call('begin', { request, workers: 2 });
     for (let piece = 0; piece < pieceCount; ++piece) await worker.call('makePiece', { piece });
-    const { unitCount, split } = await worker.call('judge');
-    if (split) await worker.call('buildFrom');
-    return unitCount;
+    if ((await worker.call('judge')).split) await worker.call('buildFrom');
   };
   try {
     await worker.call('begin', { request: warmUpRequest, workers: 1 });
-    await computeAll((await worker.call('build')).unitCount);
-    await computeAll(await inPieces(warmUpRequest));
+    const { unitCount } = await worker.call('build');
+    for (let unit = 0; unit < unitCount; ++unit) await worker.call('compute', { unit });
+    await inPieces(warmUpRequest);
     await inPieces(joinedRequest);
   } catch {
     // Only time is lost: the runs work as well on code not yet optimized.
