@@ -37,7 +37,11 @@ constexpr std::uint32_t kFewestSignCodesPerStretch = 64;
 constexpr std::size_t kHitsPerStretch = 4096;
 constexpr std::size_t kStretchesAtOnce = 4;
 
-std::uint32_t SignCodesPerStretch(std::size_t hits, std::uint32_t codes) {
+std::uint32_t SignCodesPerStretch(std::size_t hits, std::uint32_t codes, unsigned threads) {
+  // Alone, a thread writes every stretch itself: the fewest keep their
+  // lines in its cache (row 10 every box 2020 +- 100 took 1.4 % longer on
+  // 256 sign codes).
+  if (threads == 1) return kFewestSignCodesPerStretch;
   std::uint32_t stretch = kMostSignCodesPerStretch;
   while (stretch > kFewestSignCodesPerStretch && hits * stretch > kHitsPerStretch * codes)
     stretch /= 2;
@@ -217,7 +221,8 @@ void RunSearch(SearchWindow& window, unsigned threadCount, Evaluator evaluator,
           // on the run's threads, the next while one is applied: a range
           // waits holding only its keys.
           const std::uint32_t codes = engine->SignCodesPerRange();
-          const std::uint32_t perStretch = SignCodesPerStretch(outcome.hits.size(), codes);
+          const std::uint32_t perStretch =
+              SignCodesPerStretch(outcome.hits.size(), codes, threadCount);
           const std::uint32_t stretches = (codes + perStretch - 1) / perStretch;
           return MadeAheadInOrder(
               stretches, stretchBuffers,
