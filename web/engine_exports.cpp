@@ -98,6 +98,8 @@ MORVANE_EXPORT void morvane_go_by_sign_codes() { run.GoBySignCodes(); }
 MORVANE_EXPORT int morvane_shared_piece_count() {
   return Guarded([] { return static_cast<int>(run.SharedPieceCount()); });
 }
+// 1 where the pieces are built while the run is judged, 0 after.
+MORVANE_EXPORT int morvane_pieces_before_judged() { return run.PiecesBeforeJudged() ? 1 : 0; }
 
 // One piece of what the run's units share, built here, judged or not,
 // as an image for the run's workers; its size. It stays until released.

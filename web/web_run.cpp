@@ -90,6 +90,8 @@ const SplitEngine& WebRun::PieceEngine() const {
 
 std::uint32_t WebRun::SharedPieceCount() const { return PieceEngine().SharedPieceCount(); }
 
+bool WebRun::PiecesBeforeJudged() const { return SplitWindowIsNarrow(run_, Options()); }
+
 std::vector<std::byte> WebRun::SharedPiece(std::uint32_t piece) const {
   ImageWriter image;
   for (const std::int64_t value : Identity()) image.Put(value);

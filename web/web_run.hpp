@@ -63,6 +63,10 @@ class WebRun {
   // The pieces of what the split engine's units share, were the run to go
   // by it, so that they are built while it is judged.
   std::uint32_t SharedPieceCount() const;
+  // Whether they are: where the window is narrow, the run nearly always
+  // goes by them; elsewhere they wait for the judgement, so that a run that
+  // goes sign code by sign code is spared their memory.
+  bool PiecesBeforeJudged() const;
   // One piece, built here, as an image from which the other workers of the
   // same request make the run with the others' pieces.
   std::vector<std::byte> SharedPiece(std::uint32_t piece) const;

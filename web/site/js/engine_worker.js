@@ -71,6 +71,7 @@ const handlers = {
       problem,
       // Where the run's workers build what its units share in pieces.
       pieceCount: workers > 1 ? check(engine._morvane_shared_piece_count()) : 0,
+      piecesBeforeJudged: workers > 1 && engine._morvane_pieces_before_judged() === 1,
       header: engine.UTF8ToString(engine._morvane_header()),
       signCombinations: engine._morvane_sign_combinations(),
       factorialCombinations: engine._morvane_factorial_combinations(),

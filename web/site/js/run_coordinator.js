@@ -63,20 +63,19 @@ export class Run {
       worker.holdsAll = new Promise((held) => {
         worker.heldAll = held;
       });
-      this.begin(worker, (info) => this.buildInPieces(worker, info.pieceCount));
+      this.begin(worker, (info) => this.buildInPieces(worker, info));
     }
   }
 
   // The workers build the pieces of what the split engine's units share,
   // each the next piece that none has taken, and hand each piece to all the
-  // others. Meanwhile the last judges whether the run goes by them, before
-  // it takes any; if so, each builds the run from every piece.
-  async buildInPieces(worker, pieceCount) {
+  // others. Meanwhile, or first where the engine says, the last judges
+  // whether the run goes by them, before it takes any; if so, each builds
+  // the run from every piece.
+  async buildInPieces(worker, { pieceCount, piecesBeforeJudged }) {
     const judge = worker === this.workers[this.workers.length - 1];
-    if (judge) {
-      this.judgedBy(worker.call('judge'));
-      await this.judged;
-    }
+    if (judge) this.judgedBy(worker.call('judge'));
+    if (judge || !piecesBeforeJudged) await this.judged;
     while (this.piecesTaken < pieceCount && !this.finished && !this.noPieces) {
       const piece = this.piecesTaken++;
       const { image } = await worker.call('makePiece', { piece });
