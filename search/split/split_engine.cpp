@@ -337,8 +337,10 @@ RangeOutcome SplitEngine::Range(std::uint32_t range) const {
       }
     };
   };
-  AllSideBySide(collect(Part::Others, hits), collect(Part::Additive, additive),
-                collect(Part::MiddleProduct, middleProduct));
+  // The costliest first: the range's own thread takes it, and others the
+  // rest, so that it seldom waits for them.
+  AllSideBySide(collect(Part::Additive, additive), collect(Part::MiddleProduct, middleProduct),
+                collect(Part::Others, hits));
   if (tooMany.load() || hits.size() + additive.size() + middleProduct.size() > mostHitsPerRange_)
     return gaveUp();
   // The largest part's keys take the others': the least copied.
