@@ -11,7 +11,7 @@
 namespace morvane {
 
 void ValueStore::Add(int pairs, const Fraction& value, std::uint64_t order) {
-  pending_.push_back({pairs, Bits(ToDouble(value)) >> kDroppedBits, {value, order}});
+  pending_.push_back(ToPending(pairs, value, order));
 }
 
 void ValueStore::AddApprox(int pairs, double approx, std::uint64_t order) {

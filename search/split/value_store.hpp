@@ -37,7 +37,7 @@ class ValueStore {
   // side by side, before the store is sealed.
   void Extend(std::size_t count) { pending_.resize(pending_.size() + count); }
   void AddAt(std::size_t place, int pairs, const Fraction& value, std::uint64_t order) {
-    pending_[place] = {pairs, Bits(ToDouble(value)) >> kDroppedBits, {value, order}};
+    pending_[place] = ToPending(pairs, value, order);
   }
   void Seal();
   // After Seal: orders each group's parts by value too, for FindBetween.
@@ -122,6 +122,9 @@ class ValueStore {
     std::uint64_t key;
     Entry entry;
   };
+  static Pending ToPending(int pairs, const Fraction& value, std::uint64_t order) {
+    return {pairs, Bits(ToDouble(value)) >> kDroppedBits, {value, order}};
+  }
   struct Bucket {
     std::uint64_t key = 0;
     int pairs = 0;
