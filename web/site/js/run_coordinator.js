@@ -100,8 +100,9 @@ export class Run {
   // each round and none is made on this thread.
   spreadPiece(builder, piece, image, pieceCount) {
     const waiting = this.workers.filter((worker) => worker !== builder);
-    const hold = (worker, copy, transfer) => worker.call('holdPiece', { piece, image: copy }, transfer)
-      .then(() => this.held(worker, pieceCount), (error) => this.fail(error));
+    const hold = (worker, copy, transfer) =>
+      worker.call('holdPiece', { piece, image: copy }, transfer)
+        .then(() => this.held(worker, pieceCount), (error) => this.fail(error));
     if (image) {
       for (const worker of waiting) hold(worker, image, []);
       return;
