@@ -4,6 +4,7 @@
 // limit.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { largestChunkBytes } from '../../web/site/js/chunked_bytes.js';
 import { LineStore } from '../../web/site/js/line_store.js';
 
 const encoder = new TextEncoder();
@@ -43,7 +44,10 @@ function assertEveryLine(store, expected) {
 }
 
 test('every line reads back as it came, in blocks cut across chunks and past one', async () => {
-  const store = new LineStore();
+  // Every other large chunk handed in, with bytes of its own in it.
+  let calls = 0;
+  const store = new LineStore(Infinity, () =>
+    (++calls % 2 === 0 ? new Uint8Array(largestChunkBytes).fill(0x41) : null));
   const expected = [];
   const all = [];
   // Small blocks from the first, smallest chunk on, then one of about 6 MB.
@@ -65,6 +69,7 @@ test('every line reads back as it came, in blocks cut across chunks and past one
   }
   assertEveryLine(store, expected);
   assert.ok(store.text.chunks.length > 3, 'the lines span several chunks');
+  assert.ok(calls > 1, 'large chunks were asked for');
   assert.equal(await store.blob('text/plain').text(), all.join(''));
 });
 

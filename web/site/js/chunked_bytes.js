@@ -10,10 +10,13 @@ import { release } from './release.js';
 // a small store stays small; powers of two, which the allocator rounds up by
 // nothing.
 const smallestChunk = 64 << 10;
-const largestChunk = 4 << 20;
+export const largestChunkBytes = 4 << 20;
 
 export class ChunkedBytes {
-  constructor() {
+  // supply(): an array of largestChunkBytes to fill, or null; else the
+  // store makes its own.
+  constructor(supply = null) {
+    this.supply = supply;
     this.clear();
   }
 
@@ -35,8 +38,8 @@ export class ChunkedBytes {
       if (!last || this.used === last.byteLength) {
         const wanted = Math.max(this.byteLength, bytes.byteLength - from);
         let size = smallestChunk;
-        while (size < largestChunk && size < wanted) size *= 2;
-        last = new Uint8Array(size);
+        while (size < largestChunkBytes && size < wanted) size *= 2;
+        last = (size === largestChunkBytes && this.supply?.()) || new Uint8Array(size);
         this.chunks.push(last);
         this.starts.push(this.byteLength);
         this.used = 0;

@@ -13,10 +13,10 @@ const linesPerMark = 32;
 
 export class LineStore {
   // Past limitBytes (of lines and hits) the store drops its lines and keeps
-  // only their count.
-  constructor(limitBytes = Infinity) {
+  // only their count. supplyChunk: as ChunkedBytes takes it, for the lines.
+  constructor(limitBytes = Infinity, supplyChunk = null) {
     this.limitBytes = limitBytes;
-    this.text = new ChunkedBytes();
+    this.text = new ChunkedBytes(supplyChunk);
     this.hits = new ChunkedBytes();
     this.clear();
   }

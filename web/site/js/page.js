@@ -9,6 +9,7 @@
 
 import { applyLabels, label, onLanguageChange, setLanguage, currentLanguage } from './labels.js';
 import { problemOf } from './fields.js';
+import { largestChunkBytes } from './chunked_bytes.js';
 import { LineStore } from './line_store.js';
 import { VirtualList } from './virtual_list.js';
 import { Run } from './run_coordinator.js';
@@ -16,6 +17,7 @@ import { EngineWorker } from './engine_client.js';
 import { WorkerPool } from './worker_pool.js';
 import { drawTallyChart, kindColour } from './tally_chart.js';
 import { release } from './release.js';
+import { TouchedMemory } from './touched_memory.js';
 
 // Settings that tests change; the page itself never does.
 export const pageSeams = {
@@ -71,7 +73,7 @@ const essentialBox = element('essential');
 const statusLine = element('status');
 
 // The run's state, and what the page shows of it.
-const lines = new LineStore();
+const lines = new LineStore(Infinity, () => freshChunks.take());
 const viewLines = new LineStore();
 const tallyLines = new LineStore();
 let tallyRows = [];
@@ -87,6 +89,10 @@ let leftOut = [0, 0, 0];
 // Made once the browser is known to run them.
 let viewWorker = null;
 let pool = null;
+
+// Arrays for the kept lines, made ahead on a thread of their own while a
+// run goes.
+const freshChunks = new TouchedMemory(largestChunkBytes, 6);
 
 function freshCounters() {
   return { signCombinations: 0, factorialCombinations: 0, placements: 0, candidates: 0,
@@ -252,6 +258,7 @@ function setRunning(running) {
   startButton.textContent = label(startButton.dataset.label);
   if (!running) {
     lines.trim();
+    freshChunks.enough();
     endedAt = performance.now();
     pageSeams.lastRun.endedAt = endedAt;
     pageSeams.lastRun.linesKept = lines.kept;
@@ -331,6 +338,7 @@ async function start() {
     },
     failed: showFailure,
   });
+  freshChunks.want();
 }
 
 function stop() {
