@@ -46,8 +46,11 @@ function assertEveryLine(store, expected) {
 test('every line reads back as it came, in blocks cut across chunks and past one', async () => {
   // Every other large chunk handed in, with bytes of its own in it.
   let calls = 0;
-  const store = new LineStore(Infinity, () =>
-    (++calls % 2 === 0 ? new Uint8Array(largestChunkBytes).fill(0x41) : null));
+  const freed = [];
+  const store = new LineStore(Infinity, {
+    take: () => (++calls % 2 === 0 ? new Uint8Array(largestChunkBytes).fill(0x41) : null),
+    free: (...arrays) => freed.push(...arrays),
+  });
   const expected = [];
   const all = [];
   // Small blocks from the first, smallest chunk on, then one of about 6 MB.
@@ -60,6 +63,7 @@ test('every line reads back as it came, in blocks cut across chunks and past one
   }
   assertEveryLine(store, expected);
   store.trim();
+  assert.equal(freed.length, 1, 'the chunk trimmed is handed back');
   // Lines still come after a trim, as a view's do.
   for (const lines of blocksOfLines(9, 50, 200)) {
     const { bytes, ends } = blockOf(lines);
@@ -71,6 +75,10 @@ test('every line reads back as it came, in blocks cut across chunks and past one
   assert.ok(store.text.chunks.length > 3, 'the lines span several chunks');
   assert.ok(calls > 1, 'large chunks were asked for');
   assert.equal(await store.blob('text/plain').text(), all.join(''));
+  const held = [...store.text.chunks];
+  store.clear();
+  assert.deepEqual(freed.slice(1), held, 'every chunk is handed back once cleared');
+  assert.equal(store.lineCount, 0);
 });
 
 test('hands back each block as it came: its hits, or its lines where it has none', () => {

@@ -13,16 +13,17 @@ const smallestChunk = 64 << 10;
 export const largestChunkBytes = 4 << 20;
 
 export class ChunkedBytes {
-  // supply(): an array of largestChunkBytes to fill, or null; else the
-  // store makes its own.
-  constructor(supply = null) {
-    this.supply = supply;
+  // memory: where its largest chunks come from and where its chunks go,
+  // as OffThreadMemory has it (take(): one to fill, or null; free(...));
+  // else the store makes its own and frees them itself.
+  constructor(memory = null) {
+    this.memory = memory;
     this.clear();
   }
 
   clear() {
     // At once: the collector would leave up to a GiB of them for long.
-    if (this.chunks?.length > 0) release(...this.chunks);
+    if (this.chunks?.length > 0) this.free(...this.chunks);
     this.chunks = [];
     this.starts = [];  // where each chunk's first byte stands among all
     this.used = 0;  // of the last chunk
@@ -39,7 +40,7 @@ export class ChunkedBytes {
         const wanted = Math.max(this.byteLength, bytes.byteLength - from);
         let size = smallestChunk;
         while (size < largestChunkBytes && size < wanted) size *= 2;
-        last = (size === largestChunkBytes && this.supply?.()) || new Uint8Array(size);
+        last = (size === largestChunkBytes && this.memory?.take()) || new Uint8Array(size);
         this.chunks.push(last);
         this.starts.push(this.byteLength);
         this.used = 0;
@@ -58,8 +59,15 @@ export class ChunkedBytes {
   trim() {
     const last = this.chunks.length - 1;
     if (last >= 0 && this.used < this.chunks[last].byteLength) {
-      this.chunks[last] = this.chunks[last].slice(0, this.used);
+      const whole = this.chunks[last];
+      this.chunks[last] = whole.slice(0, this.used);
+      this.free(whole);
     }
+  }
+
+  free(...chunks) {
+    if (this.memory) this.memory.free(...chunks);
+    else release(...chunks);
   }
 
   // The chunk that holds byte `at`.

@@ -13,11 +13,11 @@ const linesPerMark = 32;
 
 export class LineStore {
   // Past limitBytes (of lines and hits) the store drops its lines and keeps
-  // only their count. supplyChunk: as ChunkedBytes takes it, for the lines.
-  constructor(limitBytes = Infinity, supplyChunk = null) {
+  // only their count. memory: as ChunkedBytes takes it.
+  constructor(limitBytes = Infinity, memory = null) {
     this.limitBytes = limitBytes;
-    this.text = new ChunkedBytes(supplyChunk);
-    this.hits = new ChunkedBytes();
+    this.text = new ChunkedBytes(memory);
+    this.hits = new ChunkedBytes(memory);
     this.clear();
   }
 

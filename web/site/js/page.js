@@ -17,7 +17,7 @@ import { EngineWorker } from './engine_client.js';
 import { WorkerPool } from './worker_pool.js';
 import { drawTallyChart, kindColour } from './tally_chart.js';
 import { release } from './release.js';
-import { TouchedMemory } from './touched_memory.js';
+import { OffThreadMemory } from './off_thread_memory.js';
 
 // Settings that tests change; the page itself never does.
 export const pageSeams = {
@@ -72,8 +72,12 @@ const viewSelect = element('view');
 const essentialBox = element('essential');
 const statusLine = element('status');
 
+// The kept lines' largest arrays made, and the workers' arrays freed once
+// copied, on a thread of their own while a run goes.
+const memory = new OffThreadMemory(largestChunkBytes, 8);
+
 // The run's state, and what the page shows of it.
-const lines = new LineStore(Infinity, () => freshChunks.take());
+const lines = new LineStore(Infinity, memory);
 const viewLines = new LineStore();
 const tallyLines = new LineStore();
 let tallyRows = [];
@@ -89,10 +93,6 @@ let leftOut = [0, 0, 0];
 // Made once the browser is known to run them.
 let viewWorker = null;
 let pool = null;
-
-// Arrays for the kept lines, made ahead on a thread of their own while a
-// run goes.
-const freshChunks = new TouchedMemory(largestChunkBytes, 6);
 
 function freshCounters() {
   return { signCombinations: 0, factorialCombinations: 0, placements: 0, candidates: 0,
@@ -258,7 +258,7 @@ function setRunning(running) {
   startButton.textContent = label(startButton.dataset.label);
   if (!running) {
     lines.trim();
-    freshChunks.enough();
+    memory.enough();
     endedAt = performance.now();
     pageSeams.lastRun.endedAt = endedAt;
     pageSeams.lastRun.linesKept = lines.kept;
@@ -326,7 +326,7 @@ async function start() {
       // The kept lines have their copy: the hits themselves go to the tally.
       viewWorker.call('viewTake', { slot: 0, decided: outcome.decided }, [outcome.decided.buffer])
         .catch(showFailure);
-      release(outcome.lines, outcome.ends);
+      memory.free(outcome.lines, outcome.ends);
       refresh();
     },
     end() {
@@ -338,7 +338,7 @@ async function start() {
     },
     failed: showFailure,
   });
-  freshChunks.want();
+  memory.want();
 }
 
 function stop() {
