@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Bytes kept end to end in a few large buffers, filled whole. Kept as the
-// blocks they came in, a run's thousand blocks cost the allocator's rounding
-// of each (about a tenth more in Chromium); a buffer grown by doubling
-// costs up to as much again.
+// Bytes kept end to end, as pieces: large arrays taken whole, the rest
+// copied into a few large chunks filled whole. Kept as the blocks they came
+// in, a run's thousand blocks cost the allocator's rounding of each (about a
+// tenth more in Chromium) where they are smaller than a MiB; a buffer grown
+// by doubling costs up to as much again.
 
 import { release } from './release.js';
 
@@ -11,11 +12,14 @@ import { release } from './release.js';
 // nothing.
 const smallestChunk = 64 << 10;
 export const largestChunkBytes = 4 << 20;
+// Arrays at least this large are kept whole: the allocator gives each its
+// own pages, rounded up by less than one.
+const wholeFrom = 1 << 20;
 
 export class ChunkedBytes {
-  // memory: where its largest chunks come from and where its chunks go,
-  // as OffThreadMemory has it (take(): one to fill, or null; free(...));
-  // else the store makes its own and frees them itself.
+  // memory: where its largest chunks come from and where the arrays it is
+  // done with go, as OffThreadMemory has them (take(): one to fill, or
+  // null; free(...)); else the store makes its own and frees them itself.
   constructor(memory = null) {
     this.memory = memory;
     this.clear();
@@ -23,57 +27,86 @@ export class ChunkedBytes {
 
   clear() {
     // At once: the collector would leave up to a GiB of them for long.
-    if (this.chunks?.length > 0) this.free(...this.chunks);
-    this.chunks = [];
-    this.starts = [];  // where each chunk's first byte stands among all
-    this.used = 0;  // of the last chunk
+    if (this.held?.length > 0) this.free(...this.held);
+    this.held = [];  // the arrays whose memory it holds
+    this.pieces = [];  // views of them, in order
+    this.starts = [];  // where each piece's first byte stands among all
+    this.open = null;  // the chunk being filled
+    this.used = 0;  // of it
     this.byteLength = 0;
   }
 
-  // Appends a copy of bytes; returns where they begin.
+  // Appends the bytes, whose array is the store's from now on: kept whole
+  // where it is large, else copied and freed. Returns where they begin.
+  take(bytes) {
+    const at = this.byteLength;
+    if (bytes.byteLength >= wholeFrom && bytes.byteLength === bytes.buffer.byteLength) {
+      this.held.push(bytes);
+      this.addPiece(bytes);
+    } else {
+      this.append(bytes);
+      this.free(bytes);
+    }
+    return at;
+  }
+
+  // Appends a copy of the bytes; returns where they begin.
   append(bytes) {
     const at = this.byteLength;
-    let from = 0;
-    while (from < bytes.byteLength) {
-      let last = this.chunks[this.chunks.length - 1];
-      if (!last || this.used === last.byteLength) {
+    for (let from = 0; from < bytes.byteLength;) {
+      if (!this.open || this.used === this.open.byteLength) {
         const wanted = Math.max(this.byteLength, bytes.byteLength - from);
         let size = smallestChunk;
         while (size < largestChunkBytes && size < wanted) size *= 2;
-        last = (size === largestChunkBytes && this.memory?.take()) || new Uint8Array(size);
-        this.chunks.push(last);
-        this.starts.push(this.byteLength);
+        this.open = (size === largestChunkBytes && this.memory?.take()) || new Uint8Array(size);
         this.used = 0;
+        this.held.push(this.open);
       }
-      const taken = Math.min(last.byteLength - this.used, bytes.byteLength - from);
-      last.set(bytes.subarray(from, from + taken), this.used);
+      const taken = Math.min(this.open.byteLength - this.used, bytes.byteLength - from);
+      this.open.set(bytes.subarray(from, from + taken), this.used);
+      const lastIndex = this.pieces.length - 1;
+      const last = this.pieces[lastIndex];
+      if (last?.buffer === this.open.buffer && last.byteOffset + last.byteLength === this.used) {
+        // The same piece, longer.
+        this.pieces[lastIndex] = this.open.subarray(last.byteOffset, this.used + taken);
+        this.byteLength += taken;
+      } else {
+        this.addPiece(this.open.subarray(this.used, this.used + taken));
+      }
       this.used += taken;
-      this.byteLength += taken;
       from += taken;
     }
     return at;
   }
 
-  // Gives the last chunk back but for its bytes, once no more are coming
-  // soon (a later append starts a new chunk).
+  addPiece(piece) {
+    this.pieces.push(piece);
+    this.starts.push(this.byteLength);
+    this.byteLength += piece.byteLength;
+  }
+
+  // Gives back the chunk being filled but for its bytes, once no more are
+  // coming soon (a later append starts a new chunk).
   trim() {
-    const last = this.chunks.length - 1;
-    if (last >= 0 && this.used < this.chunks[last].byteLength) {
-      const whole = this.chunks[last];
-      this.chunks[last] = whole.slice(0, this.used);
-      this.free(whole);
-    }
+    const whole = this.open;
+    if (!whole || this.used === whole.byteLength) return;
+    const kept = whole.slice(0, this.used);
+    this.pieces = this.pieces.map((piece) => (piece.buffer !== whole.buffer ? piece
+      : kept.subarray(piece.byteOffset, piece.byteOffset + piece.byteLength)));
+    this.held[this.held.indexOf(whole)] = kept;
+    this.open = kept;
+    this.free(whole);
   }
 
-  free(...chunks) {
-    if (this.memory) this.memory.free(...chunks);
-    else release(...chunks);
+  free(...arrays) {
+    if (this.memory) this.memory.free(...arrays);
+    else release(...arrays);
   }
 
-  // The chunk that holds byte `at`.
-  chunkOf(at) {
+  // The piece that holds byte `at`.
+  pieceOf(at) {
     let low = 0;
-    let high = this.chunks.length - 1;
+    let high = this.pieces.length - 1;
     while (low < high) {
       const middle = (low + high + 1) >> 1;
       if (this.starts[middle] <= at) low = middle;
@@ -84,37 +117,29 @@ export class ChunkedBytes {
 
   // Where the first `byte` at or after `from` stands; byteLength if none.
   indexOf(byte, from) {
-    for (let c = this.chunkOf(from); c < this.chunks.length && from < this.byteLength; ++c) {
-      const chunk = this.chunks[c];
-      const end = c === this.chunks.length - 1 ? this.used : chunk.byteLength;
-      const found = chunk.subarray(0, end).indexOf(byte, from - this.starts[c]);
-      if (found >= 0) return this.starts[c] + found;
-      from = this.starts[c] + end;
+    for (let p = this.pieceOf(from); p < this.pieces.length && from < this.byteLength; ++p) {
+      const found = this.pieces[p].indexOf(byte, from - this.starts[p]);
+      if (found >= 0) return this.starts[p] + found;
+      from = this.starts[p] + this.pieces[p].byteLength;
     }
     return this.byteLength;
   }
 
-  // The bytes from `from` to `to`: a view where they lie in one chunk, else
+  // The bytes from `from` to `to`: a view where they lie in one piece, else
   // a copy.
   bytes(from, to) {
-    const c = this.chunkOf(from);
-    if (to - this.starts[c] <= this.chunks[c].byteLength) {
-      return this.chunks[c].subarray(from - this.starts[c], to - this.starts[c]);
+    const p = this.pieceOf(from);
+    if (to - this.starts[p] <= this.pieces[p].byteLength) {
+      return this.pieces[p].subarray(from - this.starts[p], to - this.starts[p]);
     }
     const joined = new Uint8Array(to - from);
     for (let at = from; at < to;) {
-      const k = this.chunkOf(at);
-      const piece = this.chunks[k].subarray(at - this.starts[k], Math.min(to - this.starts[k],
-        this.chunks[k].byteLength));
+      const k = this.pieceOf(at);
+      const piece = this.pieces[k].subarray(at - this.starts[k], Math.min(to - this.starts[k],
+        this.pieces[k].byteLength));
       joined.set(piece, at - from);
       at += piece.byteLength;
     }
     return joined;
-  }
-
-  // Every byte, as views of the chunks in order.
-  pieces() {
-    const last = this.chunks.length - 1;
-    return this.chunks.map((chunk, c) => (c === last ? chunk.subarray(0, this.used) : chunk));
   }
 }

@@ -35,33 +35,38 @@ export class LineStore {
 
   // Appends a block: bytes of whole lines, each ending in '\n', the end of
   // each (the '\n' plus one), and the block's hits as the engine decided
-  // them (null for lines that are no hit lines). Keeps copies: the arrays
-  // passed are the caller's again. Returns false once the lines are no
-  // longer kept.
+  // them (null for lines that are no hit lines). The arrays of the lines
+  // and their ends, each an array of its own, are the store's from now on:
+  // it keeps or frees them. The hits it copies. Returns false once the lines
+  // are no longer kept.
   append(bytes, ends, decided = null) {
-    if (ends.length === 0) return this.kept;
-    // The hits kept with the lines count towards the limit too.
+    const count = ends.length;
     const size = bytes.byteLength + (decided?.byteLength ?? 0);
-    if (this.kept && this.byteCount + size > this.limitBytes) {
+    // The hits kept with the lines count towards the limit too.
+    if (count > 0 && this.kept && this.byteCount + size > this.limitBytes) {
       const { lineCount, byteCount } = this;
       this.clear();
       Object.assign(this, { lineCount, byteCount, kept: false });
     }
-    if (this.kept) {
-      const from = this.text.append(bytes);
+    if (count > 0 && this.kept) {
       const firstMarked = Math.ceil(this.lineCount / linesPerMark) * linesPerMark;
-      for (let line = firstMarked; line < this.lineCount + ends.length; line += linesPerMark) {
+      const from = this.text.byteLength;
+      for (let line = firstMarked; line < this.lineCount + count; line += linesPerMark) {
         const k = line - this.lineCount;
         this.marks.push(from + (k === 0 ? 0 : ends[k - 1]));
       }
+      this.text.take(bytes);
       const hitsFrom = decided ? this.hits.append(decided) : 0;
       this.blocks.push({
-        lines: { from, to: from + bytes.byteLength },
+        lines: { from, to: this.text.byteLength },
         hits: decided ? { from: hitsFrom, to: hitsFrom + decided.byteLength } : null,
       });
+      this.text.free(ends);
+    } else {
+      this.text.free(bytes, ends);
     }
-    this.lineCount += ends.length;
-    this.byteCount += size;
+    this.lineCount += count;
+    if (count > 0) this.byteCount += size;
     return this.kept;
   }
 
@@ -98,6 +103,6 @@ export class LineStore {
 
   // Every kept byte, as one file.
   blob(type) {
-    return new Blob(this.text.pieces(), { type });
+    return new Blob(this.text.pieces, { type });
   }
 }

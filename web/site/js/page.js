@@ -157,12 +157,12 @@ function feedView({ decided, lines: bytes }) {
   const generation = viewGeneration;
   const message = decided ? { slot: 1, decided } : { slot: 1, lines: bytes };
   viewWorker.call('viewTake', message, [(decided ?? bytes).buffer]).then((viewed) => {
-    if (generation === viewGeneration) {
-      leftOut = viewed.leftOut;
-      if (choice().view !== 'tally') viewLines.append(viewed.lines, viewed.ends);
-      refresh();
-    }
-    release(viewed.lines, viewed.ends);
+    const current = generation === viewGeneration;
+    if (current && choice().view !== 'tally') viewLines.append(viewed.lines, viewed.ends);
+    else release(viewed.lines, viewed.ends);
+    if (!current) return;
+    leftOut = viewed.leftOut;
+    refresh();
   }, showFailure);
 }
 
@@ -202,7 +202,6 @@ function refreshTally() {
     tallyLines.clear();
     tallyLines.append(table, Uint32Array.from(ends));
     tallyLines.trim();
-    release(table);
     tallyRows = [];
     for (let i = 1; i < tallyLines.lineCount; ++i)
       tallyRows.push(tallyLines.line(i).split('\t').map((cell, k) => (k === 0 ? cell : Number(cell))));
@@ -270,17 +269,18 @@ function setRunning(running) {
 }
 
 // Adds lines, and their hits as decided (null for no hit lines), to the
-// kept ones, and to the view being built; the arrays stay the caller's.
+// kept ones, and to the view being built. The lines' arrays are the kept
+// lines' from now on; the hits' stays the caller's.
 function keepLines(bytes, ends, decided = null) {
   const wasKept = lines.kept;
+  const viewed = viewBuilt() && ends.length > 0;
+  const forView = viewed && (decided ? { decided: decided.slice() } : { lines: bytes.slice() });
   if (!lines.append(bytes, ends, decided) && wasKept) {
     note = 'notKept';
     restartView();
     return;
   }
-  if (viewBuilt() && ends.length > 0) {
-    feedView(decided ? { decided: decided.slice() } : { lines: bytes.slice() });
-  }
+  if (viewed) feedView(forView);
 }
 
 function keepLine(text) {
@@ -323,10 +323,10 @@ async function start() {
       pageSeams.lastRun.workerMemoryBytes = Math.max(pageSeams.lastRun.workerMemoryBytes,
         outcome.memoryBytes);
       keepLines(outcome.lines, outcome.ends, outcome.decided);
-      // The kept lines have their copy: the hits themselves go to the tally.
+      // The kept lines have a copy of the hits: the hits themselves go to
+      // the tally.
       viewWorker.call('viewTake', { slot: 0, decided: outcome.decided }, [outcome.decided.buffer])
         .catch(showFailure);
-      memory.free(outcome.lines, outcome.ends);
       refresh();
     },
     end() {
