@@ -15,14 +15,16 @@
 // Needs build/web/site (cmake --build --preset web) and
 // build/release/cli/morvane-search; prints one table row per measurement.
 import { spawnSync } from 'node:child_process';
-import { readFileSync, readdirSync, statSync } from 'node:fs';
-import { availableParallelism } from 'node:os';
+import { readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { availableParallelism, tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { runToEnd, startSite, terminalArguments } from '../tests/web/page_support.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
 const moreWorkers = process.argv.slice(3).map(Number);
 const search = 'build/release/cli/morvane-search';
-const linesFile = '/tmp/morvane-bench-lines.txt';
+// Of this process alone: other benchmarks may run beside it.
+const linesFile = join(tmpdir(), `morvane-bench-lines-${process.pid}.txt`);
 const everyBox = { onePair: true, twoPairs: true, threePairs: true, factorials: true };
 const cases = [
   { name: 'row 10 every box 2027', settings: { rowItem: 0, year: '2027', tolerance: '0', ...everyBox } },
@@ -134,3 +136,4 @@ for (const { name, settings } of cases) {
   }
 }
 await site.stop();
+rmSync(linesFile, { force: true });
