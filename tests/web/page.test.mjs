@@ -127,6 +127,23 @@ describe('stop', () => {
     await page.close();
   });
 
+  // The first Start waits for the view worker: both presses land meanwhile.
+  test('a double click on Start starts one run', async () => {
+    const page = await site.newPage();
+    const settings = { rowItem: 6, year: '10', tolerance: '3', ...everyBox };
+    await fillSettings(page, settings);
+    await page.evaluate(() => {
+      const start = document.getElementById('start');
+      start.click();
+      start.click();
+    });
+    await page.waitForFunction(() => document.documentElement.dataset.runsEnded === '1');
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.runsStarted), '1');
+    assert.ok((await downloadShown(page)).equals(terminalOutput(settings)));
+    assert.deepEqual(page.failures, []);
+    await page.close();
+  });
+
   test('with the keyboard alone: started from a field with Enter, stopped with Enter', async () => {
     const page = await site.newPage();
     const held = await holdBefore(page, 3);

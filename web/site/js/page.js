@@ -93,6 +93,9 @@ let leftOut = [0, 0, 0];
 // Made once the browser is known to run them.
 let viewWorker = null;
 let pool = null;
+// A Start that waits for what its run needs: a second press meanwhile (a
+// double click) starts no second run.
+let starting = null;
 
 function freshCounters() {
   return { signCombinations: 0, factorialCombinations: 0, placements: 0, candidates: 0,
@@ -255,16 +258,17 @@ function setRunning(running) {
   for (const field of Object.values(fields)) field.disabled = running;
   startButton.dataset.label = running ? 'stop' : 'start';
   startButton.textContent = label(startButton.dataset.label);
+  // Runs started and ended so far, complete or not: what a test or the
+  // benchmark waits for.
+  const root = document.documentElement;
+  const counted = running ? 'runsStarted' : 'runsEnded';
+  root.dataset[counted] = String(Number(root.dataset[counted] ?? 0) + 1);
   if (!running) {
     lines.trim();
     memory.enough();
     endedAt = performance.now();
     pageSeams.lastRun.endedAt = endedAt;
     pageSeams.lastRun.linesKept = lines.kept;
-    // Runs ended so far, complete or not: what a test or the benchmark
-    // waits for.
-    const root = document.documentElement;
-    root.dataset.runsEnded = String(Number(root.dataset.runsEnded ?? 0) + 1);
   }
 }
 
@@ -467,8 +471,10 @@ function boot() {
       if (event.submitter === startButton) stop();
       return;
     }
+    if (starting) return;
     const fromField = document.activeElement !== startButton;
-    start().then(() => { if (fromField && run) startButton.focus(); }, showFailure);
+    starting = start().then(() => { if (fromField && run) startButton.focus(); }, showFailure)
+      .finally(() => { starting = null; });
   });
   // Enter starts from any field, the lists and boxes too.
   element('settings').addEventListener('keydown', (event) => {
