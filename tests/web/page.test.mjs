@@ -225,6 +225,31 @@ describe('the page', () => {
     await page.close();
   });
 
+  test('after a run that failed, the next one says how it goes, not the failure', async () => {
+    const page = await site.newPage();
+    // A worker's unit fails once, as when its module runs out of memory;
+    // after the warm-up's units.
+    await page.evaluate(() => import('./js/page.js').then((m) => m.pageSeams.workersReady()));
+    await page.evaluate(() => import('./js/engine_client.js').then(({ EngineWorker }) => {
+      const call = EngineWorker.prototype.call;
+      EngineWorker.prototype.call = function (name, ...rest) {
+        if (name !== 'compute') return call.call(this, name, ...rest);
+        EngineWorker.prototype.call = call;
+        return Promise.reject(new Error('out of memory'));
+      };
+    }));
+    const settings = { rowItem: 6, year: '10', tolerance: '3', ...everyBox };
+    await runToEnd(page, settings);
+    assert.match(await page.textContent('#status'), /out of memory/);
+    await runToEnd(page, settings);
+    assert.ok((await downloadShown(page)).equals(terminalOutput(settings)));
+    const lineCount = terminalOutput(settings).toString().split('\n').length - 1;
+    const expected = await page.evaluate((count) => import('./js/labels.js')
+      .then((m) => m.label('lines')(count)), lineCount);
+    assert.equal(await page.textContent('#status'), expected);
+    await page.close();
+  });
+
   test('past the limit of kept lines: counters and tally go on', async () => {
     const page = await site.newPage();
     await page.evaluate(() => import('./js/page.js').then((m) => { m.pageSeams.lineLimitBytes = 4096; }));

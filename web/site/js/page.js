@@ -305,6 +305,8 @@ async function start() {
   lines.limitBytes = pageSeams.lineLimitBytes;
   counters = freshCounters();
   note = '';
+  // A failure was the last run's: this one's status replaces it.
+  delete statusLine.dataset.failed;
   startedAt = performance.now();
   endedAt = 0;
   pageSeams.lastRun = { startedAt, endedAt, workerMemoryBytes: 0, linesKept: true };
