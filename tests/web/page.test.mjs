@@ -256,7 +256,9 @@ describe('the page', () => {
     const settings = { rowItem: 4, year: '2020', tolerance: '2020', ...everyBox };
     await runToEnd(page, settings);
     const notKept = await page.evaluate(() => import('./js/labels.js').then((m) => m.label('notKept')));
-    assert.ok((await page.textContent('#status')).includes(notKept));
+    const status = await page.textContent('#status');
+    assert.ok(status.includes(notKept));
+    assert.doesNotMatch(status, /\.\./, 'a sentence ends twice');
     assert.equal(await page.locator('.list-rows .row').count(), 0);
     await chooseView(page, 'tally', false);
     assert.ok((await downloadShown(page)).equals(terminalOutput(settings, ['--tally'])));

@@ -416,7 +416,9 @@ function showCounters() {
   if (essential && lines.kept) parts.push(label('leftOut')(...leftOut));
   if (note) parts.push(label(note));
   if (!lines.kept && !(view === 'tally' && !essential)) parts.push(label('viewNeedsLines'));
-  statusLine.textContent = parts.join('. ');
+  // Some parts are whole sentences with their own full stop.
+  statusLine.textContent = parts.map((part, i) =>
+    (i < parts.length - 1 && !part.endsWith('.') ? `${part}.` : part)).join(' ');
 }
 
 // --- Downloads --------------------------------------------------------------
