@@ -5,12 +5,16 @@
 // ratio and the time the shared parts take to build on one thread and on
 // all of them, alone; then the medians. A quiet machine is needed for the
 // ratio to mean anything: the one-thread run measures the work, the other
-// what is left of it when every core takes a share.
+// what is left of it when every core takes a share. The case "machine" is
+// the machine's own ceiling: arithmetic that touches no memory, in many
+// small pieces that free threads take, so that only the cores themselves
+// (and what else runs on them) keep it from every core's share.
 //
 //   run_scaling [--rounds R] [--threads K] [CASE...]
 
 #include "bench/bench_support.hpp"
 #include "search/expression_templates.hpp"
+#include "search/parallel/side_by_side.hpp"
 #include "search/parallel/thread_limit.hpp"
 #include "search/run_settings.hpp"
 #include "search/search_run.hpp"
@@ -92,6 +96,48 @@ double TimedParts(const Case& c, unsigned threads) {
   });
 }
 
+// Pieces of the machine's loop, and the steps of each: about 1 s on one
+// thread here.
+constexpr std::uint32_t kMachinePieces = 1000;
+constexpr std::uint64_t kStepsPerPiece = 1000000;
+
+// The wall time of the machine's loop on `threads`, and what it summed.
+double TimedMachine(unsigned threads, std::uint64_t& sum) {
+  std::vector<std::uint64_t> sums(kMachinePieces);
+  const Clock::time_point start = Clock::now();
+  morvane::OnThreads(threads, [&] {
+    morvane::SideBySide(std::uint32_t{0}, kMachinePieces, [&](std::uint32_t piece) {
+      // A chain of dependent steps: no memory, no vector units.
+      std::uint64_t x = piece + 1;
+      for (std::uint64_t k = 0; k < kStepsPerPiece; ++k) x = x * 6364136223846793005ull + k;
+      sums[piece] = x;
+    });
+  });
+  const double seconds = SecondsSince(start);
+  sum = 0;
+  for (const std::uint64_t s : sums) sum ^= s;
+  return seconds;
+}
+
+// False when the runs' sums differ.
+bool RunMachine(int rounds, unsigned threads) {
+  std::printf("machine, a loop that touches no memory, one thread against %u\n", threads);
+  std::vector<double> ratios;
+  for (int round = 0; round < rounds; ++round) {
+    std::uint64_t sumOne = 0, sumAll = 0;
+    const double one = TimedMachine(1, sumOne);
+    const double all = TimedMachine(threads, sumAll);
+    if (sumOne != sumAll) {
+      std::fprintf(stderr, "machine: the sums differ\n");
+      return false;
+    }
+    ratios.push_back(one / all);
+    std::printf("  round %d: %.3f s against %.3f s, %.1f times\n", round + 1, one, all, one / all);
+  }
+  std::printf("  median: %.1f times\n", Median(ratios));
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,5 +174,6 @@ int main(int argc, char** argv) {
     std::printf("  median: %.3f s against %.3f s, %.1f times; shared parts %.3f s against %.3f s\n",
                 Median(ones), Median(alls), Median(ratios), Median(partsOne), Median(partsAll));
   }
+  if (Chosen(argc, argv, "machine") && !RunMachine(rounds, threads)) return 1;
   return 0;
 }
