@@ -84,8 +84,7 @@ void TerminalWindow::AppendLine(const std::string& line) { output_.Take(line); }
 void TerminalWindow::AppendHits(const HitLines& hits, HitCounts& counts) {
   output_.TakeHits(hits.Text());
   // The window has no counter for them; a terminal's reader wants one.
-  for (std::size_t i = 0; i < hits.size(); ++i)
-    if (hits.Kinds(i) == kNoHitCounter) ++signsOnlyHits_;
+  signsOnlyHits_ += hits.LinesOfKinds()[kNoHitCounter];
   SetRaisedCounters(*this, hits, counts);
 }
 

@@ -14,7 +14,7 @@ constexpr std::size_t kFirstCapacity = 16 * 1024;
 
 }  // namespace
 
-HitLines::HitLines(const HitLines& other) : ends_(other.ends_) {
+HitLines::HitLines(const HitLines& other) : ends_(other.ends_), linesOfKinds_(other.linesOfKinds_) {
   if (other.size_ == 0) return;
   text_ = std::unique_ptr<char[]>(new char[other.size_]);
   std::memcpy(text_.get(), other.text_.get(), other.size_);

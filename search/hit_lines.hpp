@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -60,12 +61,14 @@ class HitLines {
     *end++ = '\n';
     size_ = static_cast<std::size_t>(end - text_.get());
     ends_.push_back({static_cast<std::uint32_t>(size_), kinds});
+    ++linesOfKinds_[kinds & 15];
   }
   void Append(std::string_view line, std::uint8_t kinds);
   // No lines; the storage stays for the next ones.
   void clear() {
     size_ = 0;
     ends_.clear();
+    linesOfKinds_ = {};
   }
 
   std::size_t size() const { return ends_.size(); }
@@ -77,6 +80,9 @@ class HitLines {
     return {text_.get() + from, ends_[i].end - 1 - from};
   }
   std::uint8_t Kinds(std::size_t i) const { return ends_[i].kinds; }
+  // How many lines raise each combination of counters (kinds & 15), counted
+  // as they are written, so that handing the lines on reads none of them.
+  const std::array<std::uint32_t, 16>& LinesOfKinds() const { return linesOfKinds_; }
   // A copy of line i.
   HitLine operator[](std::size_t i) const { return HitLineView{Line(i), Kinds(i)}; }
 
@@ -125,6 +131,7 @@ class HitLines {
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
   std::vector<End> ends_;
+  std::array<std::uint32_t, 16> linesOfKinds_{};
 };
 
 }  // namespace morvane

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "search/search_window.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace morvane {
@@ -79,9 +80,9 @@ void SearchWindow::AppendCounts(const PassCounts& counted, HitCounts& counts) {
 }
 
 void SetRaisedCounters(SearchWindow& window, const HitLines& hits, HitCounts& counts) {
-  // Lines by their kinds first: one count per line.
+  const std::array<std::uint32_t, 16>& ofKinds = hits.LinesOfKinds();
   std::array<std::int64_t, 16> linesOfKinds{};
-  for (std::size_t i = 0; i < hits.size(); ++i) ++linesOfKinds[hits.Kinds(i) & 15];
+  std::copy(ofKinds.begin(), ofKinds.end(), linesOfKinds.begin());
   SetRaisedCounters(window, linesOfKinds, counts);
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -53,13 +55,25 @@ TEST(HitLinesTest, ReadsBackWhatWasWrittenInPlaceOrAppended) {
     ++i;
   }
   EXPECT_EQ(i, expected.size());
+  // Kinds i % 16 of 60 lines: 4 lines of kinds 0..11, 3 of kinds 12..15.
+  std::array<std::uint32_t, 16> ofKinds;
+  ofKinds.fill(4);
+  std::fill(ofKinds.begin() + 12, ofKinds.end(), 3);
+  EXPECT_EQ(block.LinesOfKinds(), ofKinds);
 
   const HitLines copy = block;
+  EXPECT_EQ(copy.LinesOfKinds(), ofKinds);
   EXPECT_EQ(copy, block);
   HitLines other;
   for (const HitLine& line : expected) other.Append(line.text, line.kinds == 0 ? 1 : line.kinds);
   EXPECT_EQ(other.Text(), block.Text());
   EXPECT_FALSE(other == block) << "same text, other counters";
+
+  other.clear();
+  other.Append("x", kFactorialHit);
+  std::array<std::uint32_t, 16> oneFactorial{};
+  oneFactorial[kFactorialHit] = 1;
+  EXPECT_EQ(other.LinesOfKinds(), oneFactorial) << "cleared, then one line";
 }
 
 }  // namespace
