@@ -103,11 +103,6 @@ PassOutcome CountsOfPass(const RunSettings& run) {
 }  // namespace
 
 SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options)
-    : SplitEngine(run, options, RestUnchosen{}) {
-  ChooseRest();
-}
-
-SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options, RestUnchosen)
     : run_(run),
       row_(run, MiddleWidth(options, run)),
       layout_(row_.layout()),
@@ -124,7 +119,7 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options, Re
 
 SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options,
                          std::span<ImageReader> pieces)
-    : SplitEngine(run, options, RestUnchosen{}) {
+    : SplitEngine(run, options) {
   if (pieces.size() != SharedPieceCount())
     throw ImageRefused("shared parts images of another number of pieces");
   for (std::uint32_t piece = 0; piece < pieces.size(); ++piece) {
@@ -145,8 +140,8 @@ SplitEngine::SplitEngine(const RunSettings& run, const SplitOptions& options,
     additive.LoadCutParts(rank, pieces.subspan(kFirstCutPiece + rank * AdditiveFamily::kCutParts,
                                                AdditiveFamily::kCutParts));
   }
-  for (OnceSideBySide* built : {&additiveBuilt_, &middleProductBuilt_, &groupEndsBuilt_,
-                                &middleGroupBuilt_, &groupProductBuilt_}) {
+  for (OnceSideBySide* built : {&restChosen_, &additiveBuilt_, &middleProductBuilt_,
+                                &groupEndsBuilt_, &middleGroupBuilt_, &groupProductBuilt_}) {
     built->Do([] {});
   }
 }
@@ -169,6 +164,7 @@ void SplitEngine::SaveSharedPiece(std::uint32_t piece, ImageWriter& image) const
   for (const std::int64_t value : Identity()) image.Put(value);
   image.Put(piece);
   if (piece == 0) {
+    Rest();
     image.Put(rest_);
     image.Put(anyRest_);
     image.Put(Ends());
@@ -188,7 +184,12 @@ void SplitEngine::SaveSharedPiece(std::uint32_t piece, ImageWriter& image) const
 
 void SplitEngine::BuildSharedParts() const {
   AllSideBySide([this] { Additive(); }, [this] { MiddleProduct(); }, [this] { Ends(); },
-                [this] { MiddleGroup(); }, [this] { GroupProduct(); });
+                [this] { MiddleGroup(); }, [this] { GroupProduct(); }, [this] { Rest(); });
+}
+
+const std::vector<PlacementChoice>& SplitEngine::Rest() const {
+  restChosen_.Do([this] { ChooseRest(); });
+  return rest_;
 }
 
 const AdditiveFamily& SplitEngine::Additive() const {
@@ -216,7 +217,7 @@ const GroupProductFamily& SplitEngine::GroupProduct() const {
   return *groupProduct_;
 }
 
-void SplitEngine::ChooseRest() {
+void SplitEngine::ChooseRest() const {
   const int numbers = layout_.numbers();
   rest_.resize(std::size_t{1} << gaps_);
   anyRest_.resize(rest_.size());
@@ -243,9 +244,10 @@ void SplitEngine::ChooseRest() {
 void SplitEngine::CollectRest(std::uint32_t signCode, std::vector<CompiledHit>& found,
                               HitCollector& hits) const {
   const std::uint32_t plusMinus = PlusMinusGaps(signCode, gaps_);
+  const std::vector<PlacementChoice>& rest = Rest();
   if (!anyRest_[plusMinus]) return;
   found.clear();
-  CompiledHits(run_, signCode, rest_[plusMinus], found);
+  CompiledHits(run_, signCode, rest[plusMinus], found);
   const int numbers = layout_.numbers();
   for (const CompiledHit& hit : found) {
     const Placement placement =

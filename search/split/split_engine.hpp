@@ -75,7 +75,7 @@ bool SplitWindowIsNarrow(const RunSettings& run, const SplitOptions& options = {
 class SplitEngine {
  public:
   // The parts that the ranges share are built by the first ranges that need
-  // them, side by side with other ranges.
+  // them, side by side with other ranges: made, the engine has built none.
   explicit SplitEngine(const RunSettings& run, const SplitOptions& options = {});
   // Builds every shared part now, side by side, rather than in the first
   // ranges.
@@ -109,8 +109,6 @@ class SplitEngine {
               std::vector<PassOutcome>& passes) const;
 
  private:
-  struct RestUnchosen {};
-  SplitEngine(const RunSettings& run, const SplitOptions& options, RestUnchosen);
   // What an image must be made for: the row, its window and sections, and
   // how the engine cuts it.
   std::array<std::int64_t, 10> Identity() const;
@@ -128,8 +126,10 @@ class SplitEngine {
                std::array<std::uint32_t, kFamilyCount>& byFamily) const;
   // The range's outcome with its keys, sorted and checked.
   static RangeOutcome Sorted(RangeOutcome outcome, HitKeys& keys);
-  // Which placements no family takes, for each set of gaps that hold + or -.
-  void ChooseRest();
+  // Which placements no family takes, for each set of gaps that hold + or -,
+  // chosen first if no range has chosen them yet.
+  const std::vector<PlacementChoice>& Rest() const;
+  void ChooseRest() const;
   // The hits of the placements that no family takes, by the compiled pass.
   void CollectRest(std::uint32_t signCode, std::vector<CompiledHit>& found,
                    HitCollector& hits) const;
@@ -151,6 +151,7 @@ class SplitEngine {
   mutable OnceSideBySide groupEndsBuilt_;
   mutable OnceSideBySide middleGroupBuilt_;
   mutable OnceSideBySide groupProductBuilt_;
+  mutable OnceSideBySide restChosen_;
   std::size_t mostHitsPerRange_;
   bool countsInPlace_ = false;  // every range counted whole
   std::uint32_t rangeCount_ = 1;
@@ -158,8 +159,8 @@ class SplitEngine {
   PassOutcome counts_;  // the counters of every pass; no hits
   // The placements left to the compiled pass, by the gaps that hold + or -
   // (bit g for the gap after number g).
-  std::vector<PlacementChoice> rest_;
-  std::vector<char> anyRest_;  // not bits: filled side by side
+  mutable std::vector<PlacementChoice> rest_;
+  mutable std::vector<char> anyRest_;  // not bits: filled side by side
 };
 
 }  // namespace morvane
