@@ -54,6 +54,44 @@ TEST(HitKeyLayout, PlacementsAscendAsThePlacersFindThemAndReadBack) {
   }
 }
 
+// Sorted by order, equal orders kept in the order they came (the values
+// tell them apart): few keys and many, orders that differ in their low
+// bytes alone, in high and low bytes with equal bytes between, and in all.
+TEST(SortHitKeys, SortsAsAStableSortByOrder) {
+  struct Case {
+    const char* name;
+    std::size_t count;
+    std::uint64_t bits;  // the bits in which the orders may differ
+  };
+  const Case cases[] = {
+      {"none", 0, ~std::uint64_t{0}},
+      {"few", 100, ~std::uint64_t{0}},
+      {"low bytes", 5000, 0xfff},
+      {"high and low bytes, equal between", 5000, 0xff00'0000'0000'00ffu},
+      {"every bit", 5000, ~std::uint64_t{0}},
+      {"many equal", 5000, 0x3},
+  };
+  std::uint64_t state = 12345;
+  const auto next = [&state] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return state ^ (state >> 29);
+  };
+  for (const Case& c : cases) {
+    HitKeys keys;
+    for (std::size_t i = 0; i < c.count; ++i) {
+      keys.push_back({0x1234'0000'0000'0000u ^ (next() & c.bits), static_cast<std::int64_t>(i)});
+    }
+    std::vector<HitKey> expected(keys.begin(), keys.end());
+    std::stable_sort(expected.begin(), expected.end());
+    SortHitKeys(keys);
+    ASSERT_EQ(keys.size(), expected.size()) << c.name;
+    EXPECT_TRUE(std::equal(
+        keys.begin(), keys.end(), expected.begin(),
+        [](const HitKey& a, const HitKey& b) { return a.order == b.order && a.value == b.value; }))
+        << c.name;
+  }
+}
+
 // ---- Walks ----
 
 // A walk cut into shares finds every part of the whole walk once, each with

@@ -3,10 +3,42 @@
 
 #include "search/essential_brackets.hpp"
 
+#include <algorithm>
 #include <array>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace morvane {
+
+void SortHitKeys(HitKeys& keys) {
+  // Few keys sort faster by comparison.
+  constexpr std::size_t kFewest = 256;
+  if (keys.size() < kFewest) {
+    std::stable_sort(keys.begin(), keys.end());
+    return;
+  }
+  constexpr int kBytes = 8;
+  std::array<std::array<std::size_t, 256>, kBytes> counts{};
+  std::uint64_t differ = 0;
+  const std::uint64_t first = keys.front().order;
+  for (const HitKey& key : keys) {
+    differ |= key.order ^ first;
+    for (int b = 0; b < kBytes; ++b) ++counts[b][key.order >> (8 * b) & 255];
+  }
+  std::vector<HitKey> other(keys.size());
+  std::span<HitKey> from(keys);
+  std::span<HitKey> to(other);
+  for (int b = 0; b < kBytes; ++b) {
+    if ((differ >> (8 * b) & 255) == 0) continue;
+    std::array<std::size_t, 256>& starts = counts[b];
+    std::size_t start = 0;
+    for (std::size_t& count : starts) start += std::exchange(count, start);
+    for (const HitKey& key : from) to[starts[key.order >> (8 * b) & 255]++] = key;
+    std::swap(from, to);
+  }
+  if (from.data() != keys.data()) std::copy(from.begin(), from.end(), keys.begin());
+}
 
 std::uint64_t HitKeyLayout::Order(std::uint32_t signCode, const Placement& placement,
                                   std::uint32_t mask) const {

@@ -22,6 +22,11 @@ struct HitKey {
 // A range's keys: many megabytes of them at times.
 using HitKeys = std::vector<HitKey, MappedBlockAllocator<HitKey>>;
 
+// Sorts keys by their order, those of equal order in the order they came:
+// by the bytes in which the orders differ, least significant first, which
+// costs a range's keys (whose leading signs agree) a few passes.
+void SortHitKeys(HitKeys& keys);
+
 // Where each part of the order stands in a key, for a row of numberCount
 // numbers with maskBits factorial marks. A part of an arrangement sets the
 // bits of its own gaps and numbers, so that the keys of parts combine by OR.

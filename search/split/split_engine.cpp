@@ -356,7 +356,7 @@ RangeOutcome SplitEngine::Range(std::uint32_t range) const {
 }
 
 RangeOutcome SplitEngine::Sorted(RangeOutcome outcome, HitKeys& keys) {
-  std::sort(keys.begin(), keys.end());
+  SortHitKeys(keys);
   // Each arrangement belongs to one family alone.
   const auto twice =
       std::adjacent_find(keys.begin(), keys.end(),
