@@ -84,7 +84,7 @@ void ValueStore::Save(ImageWriter& image) const {
     });
     image.Put(entries);
   } else {
-    image.Put(entries_);
+    image.PutArray(entries_.data(), entries_.size());
   }
   image.Put(byValue_);
   image.Put(groups_);
@@ -98,33 +98,33 @@ void ValueStore::Save(ImageWriter& image) const {
 }
 
 void ValueStore::Load(ImageReader& image) {
+  placed_ = {};
   pending_.clear();
   if (image.Get<bool>()) {
     std::vector<NarrowEntry> entries;
     image.Get(entries);
-    entries_.resize(entries.size());
+    entries_ = BareArray<Entry>(entries.size());
     std::transform(entries.begin(), entries.end(), entries_.begin(), [](const NarrowEntry& e) {
       return Entry{{e.num, e.den}, e.order};
     });
   } else {
-    image.Get(entries_);
+    image.GetArray<Entry>([this](std::size_t count) {
+      entries_ = BareArray<Entry>(count);
+      return entries_.data();
+    });
   }
   image.Get(byValue_);
   image.Get(groups_);
-  std::vector<SavedBucket> buckets;
-  image.Get(buckets);
-  slots_.clear();
-  slotMask_ = 0;
-  if (entries_.empty() && buckets.empty()) return;  // never sealed
-  slots_.assign(std::bit_ceil(2 * buckets.size() + 1), Bucket{});
-  slotMask_ = slots_.size() - 1;
-  for (const SavedBucket& b : buckets) {
+  std::vector<SavedBucket> saved;
+  image.Get(saved);
+  std::vector<Bucket> buckets;
+  buckets.reserve(saved.size());
+  for (const SavedBucket& b : saved) {
     if (b.begin >= b.end || b.end > entries_.size())
       throw ImageRefused("a shared parts image whose store is amiss");
-    std::size_t slot = Hash(b.pairs, b.key) & slotMask_;
-    while (slots_[slot].end != 0) slot = (slot + 1) & slotMask_;
-    slots_[slot] = {b.key, b.pairs, b.begin, b.end};
+    buckets.push_back({b.key, b.pairs, b.begin, b.end});
   }
+  PlaceSlots(buckets);
 }
 
 // The slots are placed again from the buckets, in their order, as Seal

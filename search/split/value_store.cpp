@@ -4,9 +4,11 @@
 #include "search/parallel/side_by_side.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 
 namespace morvane {
 
@@ -24,63 +26,154 @@ namespace {
 // a range's small stores in one piece, on its own thread.
 constexpr std::size_t kPartsAtATime = std::size_t{1} << 14;
 
+// Slots that one thread places at a time, and the most stretches of them:
+// each stretch looks at every bucket for those whose own slot it holds.
+constexpr std::size_t kSlotsAtATime = std::size_t{1} << 14;
+constexpr std::size_t kMostSlotStretches = 16;
+
+// body(t) for t below `count`: side by side where there is more than one.
+template <class Body>
+void EachStretch(std::size_t count, Body&& body) {
+  if (count == 1) return body(std::size_t{0});
+  SideBySide(std::size_t{0}, count, body);
+}
+
 }  // namespace
 
+ValueStore::Pending* ValueStore::CopyParts(Pending* into) const {
+  into = std::copy(placed_.begin(), placed_.end(), into);
+  return std::copy(pending_.begin(), pending_.end(), into);
+}
+
 void ValueStore::Merge(std::vector<ValueStore>& shares) {
-  std::vector<std::size_t> firsts(shares.size() + 1, pending_.size());
+  std::vector<std::size_t> firsts(shares.size() + 1, placed_.size() + pending_.size());
   for (std::size_t s = 0; s < shares.size(); ++s)
-    firsts[s + 1] = firsts[s] + shares[s].pending_.size();
-  pending_.resize(firsts.back());
+    firsts[s + 1] = firsts[s] + shares[s].placed_.size() + shares[s].pending_.size();
+  BareArray<Pending> all(firsts.back());
+  CopyParts(all.data());
   SideBySide(std::size_t{0}, shares.size(), [&](std::size_t s) {
-    std::vector<Pending>& share = shares[s].pending_;
-    std::copy(share.begin(), share.end(),
-              pending_.begin() + static_cast<std::ptrdiff_t>(firsts[s]));
-    std::vector<Pending>().swap(share);
+    shares[s].CopyParts(all.data() + firsts[s]);
+    shares[s].placed_ = {};
+    std::vector<Pending>().swap(shares[s].pending_);
   });
+  placed_ = std::move(all);
+  std::vector<Pending>().swap(pending_);
+}
+
+void ValueStore::Extend(std::size_t count) {
+  BareArray<Pending> all(placed_.size() + pending_.size() + count);
+  CopyParts(all.data());
+  placed_ = std::move(all);
+  std::vector<Pending>().swap(pending_);
 }
 
 void ValueStore::Seal() {
-  // Sorted by pairs, then bucket: the two packed in one word.
-  const auto before = [](const Pending& a, const Pending& b) {
-    return (std::uint64_t(a.pairs) << 62 | a.key) < (std::uint64_t(b.pairs) << 62 | b.key);
-  };
-  SortSideBySide(pending_.begin(), pending_.end(), before);
-  const std::size_t count = pending_.size();
+  const std::size_t placed = placed_.size();
+  const std::size_t count = placed + pending_.size();
   if (count >= std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many parts");
-  const auto starts = [&](std::size_t i) {
-    return i == 0 || pending_[i].pairs != pending_[i - 1].pairs ||
-           pending_[i].key != pending_[i - 1].key;
+  const auto part = [&](std::size_t i) -> const Pending& {
+    return i < placed ? placed_[i] : pending_[i - placed];
   };
-  entries_.resize(count);
-  std::vector<char> bucketStarts(count);
-  StretchesSideBySide(std::size_t{0}, count, kPartsAtATime, [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) {
-      entries_[i] = pending_[i].entry;
-      bucketStarts[i] = starts(i);
+  const std::size_t stretches =
+      std::max<std::size_t>(1, (count + kPartsAtATime - 1) / kPartsAtATime);
+  const auto from = [](std::size_t t) { return t * kPartsAtATime; };
+  const auto to = [count](std::size_t t) { return std::min(count, (t + 1) * kPartsAtATime); };
+
+  BareArray<Sorted> sorted(count);
+  EachStretch(stretches, [&](std::size_t t) {
+    for (std::size_t i = from(t); i < to(t); ++i) {
+      const Pending& p = part(i);
+      sorted[i] = {std::uint64_t(p.pairs) << 62 | p.key, static_cast<std::uint32_t>(i)};
     }
   });
-  const auto bucketCount =
-      static_cast<std::size_t>(std::count(bucketStarts.begin(), bucketStarts.end(), 1));
-  // Sorted by pairs first: each group starts where its pairs do.
+  SortSideBySide(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
+    return a.word < b.word || (a.word == b.word && a.index < b.index);
+  });
   for (int p = 0; p <= 4; ++p) {
-    groups_[p] = static_cast<std::uint32_t>(
-        std::lower_bound(pending_.begin(), pending_.end(), p,
-                         [](const Pending& a, int pairs) { return a.pairs < pairs; }) -
-        pending_.begin());
+    groups_[p] =
+        static_cast<std::uint32_t>(std::lower_bound(sorted.begin(), sorted.end(), std::uint64_t(p),
+                                                    [](const Sorted& a, std::uint64_t pairs) {
+                                                      return a.word >> 62 < pairs;
+                                                    }) -
+                                   sorted.begin());
   }
 
-  slots_.assign(std::bit_ceil(2 * bucketCount + 1), Bucket{});
-  slotMask_ = slots_.size() - 1;
-  for (std::size_t i = 0; i < count;) {
-    std::size_t j = i + 1;
-    while (j < count && bucketStarts[j] == 0) ++j;
-    std::size_t slot = Hash(pending_[i].pairs, pending_[i].key) & slotMask_;
-    while (slots_[slot].end != 0) slot = (slot + 1) & slotMask_;
-    slots_[slot] = {pending_[i].key, pending_[i].pairs, static_cast<std::uint32_t>(i),
-                    static_cast<std::uint32_t>(j)};
-    i = j;
+  // The entries in order, and where each bucket starts.
+  entries_ = BareArray<Entry>(count);
+  std::vector<std::vector<std::uint32_t>> starts(stretches);
+  EachStretch(stretches, [&](std::size_t t) {
+    for (std::size_t i = from(t); i < to(t); ++i) {
+      entries_[i] = part(sorted[i].index).entry;
+      if (i == 0 || sorted[i].word != sorted[i - 1].word)
+        starts[t].push_back(static_cast<std::uint32_t>(i));
+    }
+  });
+  std::vector<std::size_t> firstBucket(stretches + 1, 0);
+  std::vector<std::uint32_t> nextStart(stretches + 1, static_cast<std::uint32_t>(count));
+  for (std::size_t t = 0; t < stretches; ++t)
+    firstBucket[t + 1] = firstBucket[t] + starts[t].size();
+  for (std::size_t t = stretches; t-- > 0;)
+    nextStart[t] = starts[t].empty() ? nextStart[t + 1] : starts[t].front();
+  BareArray<Bucket> buckets(firstBucket.back());
+  EachStretch(stretches, [&](std::size_t t) {
+    const std::vector<std::uint32_t>& own = starts[t];
+    for (std::size_t k = 0; k < own.size(); ++k) {
+      const std::uint64_t word = sorted[own[k]].word;
+      const std::uint32_t end = k + 1 < own.size() ? own[k + 1] : nextStart[t + 1];
+      buckets[firstBucket[t] + k] = {word & ((std::uint64_t{1} << 62) - 1),
+                                     static_cast<int>(word >> 62), own[k], end};
+    }
+  });
+
+  const auto letGo = [&] {
+    placed_ = {};
+    std::vector<Pending>().swap(pending_);  // its memory too: "= {}" would keep it
+    sorted = {};
+  };
+  if (stretches == 1) {
+    letGo();
+    PlaceSlots(buckets);
+    return;
   }
-  std::vector<Pending>().swap(pending_);  // its memory too: "= {}" would keep it
+  // A large store's parts are freed while its slots are placed.
+  AllSideBySide(letGo, [&] { PlaceSlots(buckets); });
+}
+
+void ValueStore::PlaceSlots(std::span<const Bucket> buckets) {
+  slots_ = {};
+  slotMask_ = 0;
+  if (buckets.empty() && entries_.empty()) return;  // never sealed
+  const std::size_t size = std::bit_ceil(2 * buckets.size() + 1);
+  slots_ = BareArray<Bucket>(size);
+  slotMask_ = size - 1;
+  // Each stretch of slots takes the buckets whose own slot it holds, in
+  // their order; those that run past its end are placed after, one by one.
+  const std::size_t stretches =
+      std::clamp<std::size_t>(size / kSlotsAtATime, 1, kMostSlotStretches);
+  const std::size_t length = size / stretches;
+  std::vector<std::vector<const Bucket*>> overflow(stretches);
+  EachStretch(stretches, [&](std::size_t t) {
+    const std::size_t from = t * length;
+    const std::size_t to = from + length;
+    std::fill(slots_.begin() + from, slots_.begin() + to, Bucket{});
+    for (const Bucket& b : buckets) {
+      std::size_t slot = Hash(b.pairs, b.key) & slotMask_;
+      if (slot < from || slot >= to) continue;
+      while (slot < to && slots_[slot].end != 0) ++slot;
+      if (slot == to) {
+        overflow[t].push_back(&b);
+      } else {
+        slots_[slot] = b;
+      }
+    }
+  });
+  for (const std::vector<const Bucket*>& stretch : overflow) {
+    for (const Bucket* b : stretch) {
+      std::size_t slot = Hash(b->pairs, b->key) & slotMask_;
+      while (slots_[slot].end != 0) slot = (slot + 1) & slotMask_;
+      slots_[slot] = *b;
+    }
+  }
 }
 
 void ValueStore::SortByValue() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "search/split/bare_array.hpp"
 #include "search/split/exact_fraction.hpp"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 namespace morvane {
@@ -35,9 +37,9 @@ class ValueStore {
   void Merge(std::vector<ValueStore>& shares);
   // Room for `count` parts more, each then put in its own place by AddAt,
   // side by side, before the store is sealed.
-  void Extend(std::size_t count) { pending_.resize(pending_.size() + count); }
+  void Extend(std::size_t count);
   void AddAt(std::size_t place, int pairs, const Fraction& value, std::uint64_t order) {
-    pending_[place] = ToPending(pairs, value, order);
+    placed_[place] = ToPending(pairs, value, order);
   }
   void Seal();
   // After Seal: orders each group's parts by value too, for FindBetween.
@@ -150,12 +152,24 @@ class ValueStore {
     double approx;
     std::uint32_t index;  // of the entry
   };
+  // A part's place in Seal's order: by pairs, then bucket (the two packed
+  // in one word), then as added. Sorted in place of the larger parts.
+  struct Sorted {
+    std::uint64_t word;
+    std::uint32_t index;
+  };
 
-  std::vector<Pending> pending_;
-  std::vector<Entry> entries_;
+  // Every part added so far, from `into` on, in the order Seal takes them.
+  Pending* CopyParts(Pending* into) const;
+  // The look-up slots of `buckets`, which lie in the order of their parts.
+  void PlaceSlots(std::span<const Bucket> buckets);
+
+  BareArray<Pending> placed_;     // by Merge and Extend: the parts added first
+  std::vector<Pending> pending_;  // by Add, after those
+  BareArray<Entry> entries_;
   std::vector<ByValue> byValue_;           // by group, each ascending
   std::array<std::uint32_t, 5> groups_{};  // entries of pairs p: groups_[p]..groups_[p + 1]
-  std::vector<Bucket> slots_;
+  BareArray<Bucket> slots_;
   std::size_t slotMask_ = 0;
 };
 
