@@ -45,6 +45,25 @@ void SideBySide(Index first, Index last, Body&& body) {
   }
 }
 
+// body(i) for every i from first to last - 1, side by side, each its own
+// task: for jobs of very unequal size, the largest first, none waits behind
+// another on a busy thread.
+template <class Index, class Body>
+void EachSideBySide(Index first, Index last, Body&& body) {
+  if constexpr (kLoopsSideBySide) {
+#if !MORVANE_SERIAL_THREADS
+    tbb::parallel_for(
+        tbb::blocked_range<Index>(first, last, 1),
+        [&](const tbb::blocked_range<Index>& one) {
+          for (Index i = one.begin(); i < one.end(); ++i) body(i);
+        },
+        tbb::simple_partitioner());
+#endif
+  } else {
+    for (Index i = first; i < last; ++i) body(i);
+  }
+}
+
 // body(begin, end) for stretches of first..last - 1 of about `grain` each.
 template <class Index, class Body>
 void StretchesSideBySide(Index first, Index last, Index grain, Body&& body) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <numeric>
 #include <stdexcept>
 #include <tuple>
 
@@ -73,12 +74,23 @@ void SumStore::Seal(std::unique_ptr<Pending[]> pending, std::size_t read) {
       entries_[local.at[local.bucketOf[i]]++] = pending[from + i].entry;
     }
   });
-  pending.reset();
-  // Each bucket by floor; a large one side by side.
-  SideBySide(std::size_t{0}, buckets_.size(), [&](std::size_t b) {
-    SortSideBySide(entries_.get() + buckets_[b].begin, entries_.get() + buckets_[b].end,
-                   [](const Entry& x, const Entry& y) { return x.floor < y.floor; });
+  // Each bucket by floor, the largest first and side by side, while the
+  // parts' memory goes.
+  std::vector<std::uint32_t> bySize(buckets_.size());
+  std::iota(bySize.begin(), bySize.end(), 0);
+  const auto size = [&](std::uint32_t b) { return buckets_[b].end - buckets_[b].begin; };
+  std::sort(bySize.begin(), bySize.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return size(a) > size(b) || (size(a) == size(b) && a < b);
   });
+  AllSideBySide([&] { pending.reset(); },
+                [&] {
+                  EachSideBySide(std::size_t{0}, bySize.size(), [&](std::size_t i) {
+                    const Bucket& b = buckets_[bySize[i]];
+                    SortSideBySide(
+                        entries_.get() + b.begin, entries_.get() + b.end,
+                        [](const Entry& x, const Entry& y) { return x.floor < y.floor; });
+                  });
+                });
   // By hash and then by key, as stores are merged.
   std::sort(buckets_.begin(), buckets_.end(), [](const Bucket& a, const Bucket& b) {
     const std::uint64_t ha = Hash(a.group, a.den, a.rem), hb = Hash(b.group, b.den, b.rem);
