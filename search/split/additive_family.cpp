@@ -33,7 +33,8 @@ int PartOfShare(int share, int parts) {
 
 AdditiveFamily::AdditiveFamily(const RowShape& row, int fixedSigns)
     : AdditiveFamily(row, fixedSigns, NoCutBuilt{}) {
-  SideBySide(0, CutCount(), [this](int rank) { BuildCut(rank); });
+  // Each cut its own task: one is far larger than the others.
+  EachSideBySide(0, CutCount(), [this](int rank) { BuildCut(rank); });
 }
 
 AdditiveFamily::AdditiveFamily(const RowShape& row, int fixedSigns, NoCutBuilt)

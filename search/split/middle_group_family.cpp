@@ -20,7 +20,7 @@ MiddleGroupFamily::MiddleGroupFamily(const RowShape& row, int fixedSigns, bool w
   halves_.assign(static_cast<std::size_t>(row.middleWidth()),
                  std::vector<ValueStore>(static_cast<std::size_t>(numbers)));
   const int ends = numbers - highest_ - 1;
-  SideBySide(0, row.middleWidth() * ends, [&](int job) {
+  EachSideBySide(0, row.middleWidth() * ends, [&](int job) {
     const int r = job / ends;
     const int l = highest_ + 1 + job % ends;
     const int c = row.MiddleGap(r);

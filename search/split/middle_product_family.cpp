@@ -59,7 +59,9 @@ MiddleProductFamily::MiddleProductFamily(const RowShape& row, int fixedSigns, bo
   factors_.assign(static_cast<std::size_t>(row.middleWidth()),
                   std::vector<ValueStore>(static_cast<std::size_t>(numbers)));
   const int ends = numbers - highest_ - 1;
-  SideBySide(0, row.middleWidth() * ends, [&](int job) {
+  // Each store its own task: one is far larger than the others and should
+  // not wait behind them on a busy thread.
+  EachSideBySide(0, row.middleWidth() * ends, [&](int job) {
     const int r = job / ends;
     const int j = highest_ + 1 + job % ends;
     const int m = row.MiddleGap(r);

@@ -29,7 +29,7 @@ inline int SharesOf(const SegmentSpec& spec) { return 1 << (2 * ShareGaps(spec))
 template <class Sink, class Wanted>
 void WalkInShares(const RowShape& row, const SegmentSpec& spec, Sink&& sink, Wanted&& wanted) {
   const int gaps = ShareGaps(spec);
-  SideBySide(0, SharesOf(spec), [&](int share) {
+  EachSideBySide(0, SharesOf(spec), [&](int share) {
     if (!wanted(share)) return;
     SegmentSpec part = spec;
     for (int k = 0; k < gaps; ++k) {
