@@ -297,6 +297,7 @@ void MiddleProductFamily::JoinWide(const Classes& classes, const Unreduced& x,
   const ValueRange& window = row_.window();
   const Between wholes{static_cast<double>(window.low), static_cast<double>(window.high)};
   const double xd = ToDouble(x.value);
+  const double inverse = 1 / xd;  // for each class's bounds
   for (const Class& c : classes.classes) {
     const int pairsBefore = c.pairs + x.pairs;
     if (pairsBefore > 3) continue;
@@ -307,7 +308,8 @@ void MiddleProductFamily::JoinWide(const Classes& classes, const Unreduced& x,
         (c.value.den != 1 || c.value.num < window.low || c.value.num > window.high)) {
       continue;
     }
-    const Between between = x.value.num == 0 ? Between{} : DividedBy(LessBy(wholes, cd), xd);
+    const Between between =
+        x.value.num == 0 ? Between{} : TimesInverse(LessBy(wholes, cd), inverse);
     const auto found = [&](int total, const ValueStore::Entry& y) {
       const double product = xd * ToDouble(y.value);
       if (!MayBeWhole(cd + product, std::fabs(cd) + std::fabs(product))) return;

@@ -37,6 +37,13 @@ inline Between DividedBy(const Between& window, double d) {
                  (std::fabs(window.low) + std::fabs(window.high)) / std::fabs(d));
 }
 
+// The same for inverse = 1 / d: a product costs less than a quotient, and
+// its rounding lies far inside the slack.
+inline Between TimesInverse(const Between& window, double inverse) {
+  return Widened(window.low * inverse, window.high * inverse,
+                 (std::fabs(window.low) + std::fabs(window.high)) * std::fabs(inverse));
+}
+
 // Whether a double sum of terms of magnitudes up to `scale`, each within a
 // relative 2^-50 or so of its exact value, may be a whole number exactly.
 // Anything not a number may.
