@@ -195,7 +195,7 @@ std::vector<MiddleProductFamily::Classes> MiddleProductFamily::EndClasses(const 
       if (k == 0 || m.pairs != members[k - 1].pairs || m.value.num != members[k - 1].value.num ||
           m.value.den != members[k - 1].value.den) {
         const auto at = static_cast<std::uint32_t>(out.orders.size());
-        out.classes.push_back({m.value, m.pairs, at, at});
+        out.classes.push_back({m.value, m.pairs, at, at, ToDouble(m.value)});
         if (!wideWindow_) {  // a wide window looks no whole number up
           const SplitValue split = Split(m.value);
           for (std::int64_t n = window.low;; ++n) {
@@ -301,7 +301,7 @@ void MiddleProductFamily::JoinWide(const Classes& classes, const Unreduced& x,
   for (const Class& c : classes.classes) {
     const int pairsBefore = c.pairs + x.pairs;
     if (pairsBefore > 3) continue;
-    const double cd = ToDouble(c.value);
+    const double cd = c.approx;
     // A zero head makes the term 0: the class alone must be a whole number
     // of the window, and every factor goes.
     if (x.value.num == 0 &&

@@ -53,6 +53,7 @@ class MiddleProductFamily {
     Fraction value;
     int pairs = 0;
     std::uint32_t begin = 0, end = 0;  // of its orders
+    double approx = 0;                 // value's double, for the wide join
   };
   // The classes of one start and end of the middle term, with n - A - B for
   // each class and whole number n of the window.
