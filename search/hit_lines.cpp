@@ -32,6 +32,15 @@ void HitLines::Append(std::string_view line, std::uint8_t kinds) {
   EndLine(room + line.size(), kinds);
 }
 
+void HitLines::ClearAndShrink() {
+  clear();
+  if (capacity_ > kFirstCapacity) {
+    text_.reset();
+    capacity_ = 0;
+  }
+  if (ends_.capacity() * sizeof(End) > kFirstCapacity) std::vector<End>().swap(ends_);
+}
+
 void HitLines::Grow(std::size_t room) {
   // Line ends are kept in 32 bits.
   if (room > std::numeric_limits<std::uint32_t>::max() - size_) {

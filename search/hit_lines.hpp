@@ -70,6 +70,10 @@ class HitLines {
     ends_.clear();
     linesOfKinds_ = {};
   }
+  // No lines, and no more storage than a new block starts with: blocks that
+  // serve pass after pass would each keep the room of the most lines they
+  // ever took.
+  void ClearAndShrink();
 
   std::size_t size() const { return ends_.size(); }
   bool empty() const { return ends_.empty(); }

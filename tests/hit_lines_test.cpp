@@ -74,6 +74,14 @@ TEST(HitLinesTest, ReadsBackWhatWasWrittenInPlaceOrAppended) {
   std::array<std::uint32_t, 16> oneFactorial{};
   oneFactorial[kFactorialHit] = 1;
   EXPECT_EQ(other.LinesOfKinds(), oneFactorial) << "cleared, then one line";
+
+  // Grown past its first storage, shrunk, then written again.
+  HitLines shrunk = block;
+  shrunk.ClearAndShrink();
+  EXPECT_TRUE(shrunk.empty());
+  EXPECT_EQ(shrunk.LinesOfKinds(), (std::array<std::uint32_t, 16>{}));
+  for (const HitLine& line : expected) shrunk.Append(line.text, line.kinds);
+  EXPECT_EQ(shrunk, block);
 }
 
 }  // namespace

@@ -380,6 +380,7 @@ void SplitEngine::Passes(const RangeOutcome& outcome, std::uint32_t first, std::
   passes.resize(count);
   for (PassOutcome& pass : passes) {
     pass.Clear();
+    pass.hits.ClearAndShrink();
     pass.candidates = counts_.candidates;
     pass.placements = counts_.placements;
     pass.placementTries = counts_.placementTries;
