@@ -12,40 +12,15 @@
 
 namespace morvane {
 
-void SumStore::Seal(std::unique_ptr<Pending[]> pending, std::size_t read) {
-  if (read > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many parts");
-  const std::size_t stretches = (read + kFillStretch - 1) / kFillStretch;
-  // The buckets of each stretch of parts, found by a small table of its
-  // own: a few in most, however many parts.
-  struct Local {
-    std::vector<Bucket> buckets;          // end: its size; begin: the store's bucket
-    std::vector<std::uint32_t> bucketOf;  // each part's; kGap for a gap
-    std::vector<std::uint32_t> at;        // where its parts of each bucket go next
-  };
-  constexpr std::uint32_t kGap = std::numeric_limits<std::uint32_t>::max();
-  std::vector<Local> locals(stretches);
-  SideBySide(std::size_t{0}, stretches, [&](std::size_t t) {
-    Local& local = locals[t];
-    const std::size_t from = t * kFillStretch;
-    const std::size_t to = std::min(read, from + kFillStretch);
-    local.bucketOf.resize(to - from);
-    std::vector<std::uint32_t> table(64, 0);  // a bucket's index plus one
-    for (std::size_t i = from; i < to; ++i) {
-      const Pending& part = pending[i];
-      if (part.den == 0) {
-        local.bucketOf[i - from] = kGap;
-        continue;
-      }
-      local.bucketOf[i - from] =
-          Place(local.buckets, table, part.hash, part.group, part.den, part.rem);
-      ++local.buckets[local.bucketOf[i - from]].end;
-    }
-  });
+void SumStore::Seal(std::vector<Stretch>& read) {
+  std::size_t parts = 0;
+  for (const Stretch& stretch : read) parts += stretch.bucketOf.size();
+  if (parts > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many parts");
   // The stretches' buckets into the store's, each stretch's parts of one
   // after the earlier stretches' parts.
   buckets_.clear();
   std::vector<std::uint32_t> table(64, 0);
-  for (Local& local : locals) {
+  for (Stretch& local : read) {
     local.at.resize(local.buckets.size());
     for (std::size_t b = 0; b < local.buckets.size(); ++b) {
       const Bucket& l = local.buckets[b];
@@ -64,33 +39,28 @@ void SumStore::Seal(std::unique_ptr<Pending[]> pending, std::size_t read) {
   }
   entries_ = std::unique_ptr<Entry[]>(new Entry[count]);
   entryCount_ = count;
-  SideBySide(std::size_t{0}, stretches, [&](std::size_t t) {
-    Local& local = locals[t];
+  SideBySide(std::size_t{0}, read.size(), [&](std::size_t t) {
+    Stretch& local = read[t];
     for (std::size_t b = 0; b < local.buckets.size(); ++b)
       local.at[b] += buckets_[local.buckets[b].begin].begin;
-    const std::size_t from = t * kFillStretch;
     for (std::size_t i = 0; i < local.bucketOf.size(); ++i) {
       if (local.bucketOf[i] == kGap) continue;
-      entries_[local.at[local.bucketOf[i]]++] = pending[from + i].entry;
+      entries_[local.at[local.bucketOf[i]]++] = local.entries[i];
     }
+    local = {};
   });
-  // Each bucket by floor, the largest first and side by side, while the
-  // parts' memory goes.
+  // Each bucket by floor, the largest first and side by side.
   std::vector<std::uint32_t> bySize(buckets_.size());
   std::iota(bySize.begin(), bySize.end(), 0);
   const auto size = [&](std::uint32_t b) { return buckets_[b].end - buckets_[b].begin; };
   std::sort(bySize.begin(), bySize.end(), [&](std::uint32_t a, std::uint32_t b) {
     return size(a) > size(b) || (size(a) == size(b) && a < b);
   });
-  AllSideBySide([&] { pending.reset(); },
-                [&] {
-                  EachSideBySide(std::size_t{0}, bySize.size(), [&](std::size_t i) {
-                    const Bucket& b = buckets_[bySize[i]];
-                    SortSideBySide(
-                        entries_.get() + b.begin, entries_.get() + b.end,
-                        [](const Entry& x, const Entry& y) { return x.floor < y.floor; });
-                  });
-                });
+  EachSideBySide(std::size_t{0}, bySize.size(), [&](std::size_t i) {
+    const Bucket& b = buckets_[bySize[i]];
+    SortSideBySide(entries_.get() + b.begin, entries_.get() + b.end,
+                   [](const Entry& x, const Entry& y) { return x.floor < y.floor; });
+  });
   // By hash and then by key, as stores are merged.
   std::sort(buckets_.begin(), buckets_.end(), [](const Bucket& a, const Bucket& b) {
     const std::uint64_t ha = Hash(a.group, a.den, a.rem), hb = Hash(b.group, b.den, b.rem);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "search/parallel/side_by_side.hpp"
+#include "search/split/bare_array.hpp"
 #include "search/split/exact_fraction.hpp"
 
 #include <algorithm>
@@ -37,34 +38,45 @@ class SumStore {
       left[s].store(firsts[s + 1] - firsts[s], std::memory_order_relaxed);
       if (firsts[s + 1] == firsts[s]) done(s);
     }
-    // Read in equal stretches, however the lists differ in length; written
-    // once each, never zeroed first.
-    auto pending = std::unique_ptr<Pending[]>(new Pending[count]);
+    // Read in equal stretches, however the lists differ in length: each
+    // part goes at once into its stretch's bucket, and only its entry is
+    // kept until the store is sealed.
     const std::size_t stretches = (count + kFillStretch - 1) / kFillStretch;
+    std::vector<Stretch> read(stretches);
     std::vector<std::vector<Wide>> wide(stretches);
     SideBySide(std::size_t{0}, stretches, [&](std::size_t t) {
       const std::size_t from = t * kFillStretch;
       const std::size_t to = std::min(count, from + kFillStretch);
+      Stretch& own = read[t];
+      own.bucketOf.resize(to - from);
+      own.entries = BareArray<Entry>(to - from);
+      std::vector<std::uint32_t> table(64, 0);  // a bucket's index plus one
       std::size_t s = static_cast<std::size_t>(
           std::upper_bound(firsts.begin(), firsts.end(), from) - firsts.begin() - 1);
       for (std::size_t i = from; i < to; ++s) {
         const std::size_t end = std::min(to, firsts[s + 1]);
-        const std::size_t read = end - i;
+        const std::size_t readHere = end - i;
         for (; i < end; ++i) {
           const auto [group, value, order] = part(s, i - firsts[s]);
-          if (Narrow(value)) {
-            pending[i] = ToPending(group, value, order);
-          } else {
-            pending[i].den = 0;  // no part of the store: a gap
+          if (!Narrow(value)) {
+            own.bucketOf[i - from] = kGap;  // no part of the store
             wide[t].push_back({group, value, order});
+            continue;
           }
+          const auto den = static_cast<std::uint64_t>(value.den);
+          const auto rem = static_cast<std::uint64_t>(value.rem);
+          const std::uint32_t b = Place(own.buckets, table, Hash(group, den, rem), group, den, rem);
+          ++own.buckets[b].end;
+          own.bucketOf[i - from] = static_cast<std::uint16_t>(b);
+          own.entries[i - from] = {static_cast<std::int64_t>(value.floor), order};
         }
-        if (read > 0 && left[s].fetch_sub(read, std::memory_order_acq_rel) == read) done(s);
+        if (readHere > 0 && left[s].fetch_sub(readHere, std::memory_order_acq_rel) == readHere)
+          done(s);
       }
     });
     // Wide parts are rare.
     for (const std::vector<Wide>& w : wide) wide_.insert(wide_.end(), w.begin(), w.end());
-    Seal(std::move(pending), count);
+    Seal(read);
   }
   std::size_t size() const { return entryCount_ + wide_.size(); }
   // A filled store into an image, and back.
@@ -114,11 +126,15 @@ class SumStore {
     std::uint32_t begin = 0;
     std::uint32_t end = 0;
   };
-  struct Pending {
-    std::uint64_t hash;  // of group, den and rem: sorted by it first
-    std::uint64_t group, den, rem;
-    Entry entry;
+  // The parts that a stretch of Fill read, in buckets of its own: a few in
+  // most, however many parts.
+  struct Stretch {
+    std::vector<Bucket> buckets;          // end: its size; begin: the store's bucket
+    std::vector<std::uint16_t> bucketOf;  // each part's; kGap for one not stored
+    BareArray<Entry> entries;             // each part's
+    std::vector<std::uint32_t> at;        // where its parts of each bucket go next
   };
+  static constexpr std::uint16_t kGap = 0xFFFF;
   struct Wide {
     std::uint64_t group;
     SplitValue value;
@@ -128,17 +144,11 @@ class SumStore {
   static bool Narrow(const SplitValue& value) {
     return (value.den >> 64) == 0 && value.floor >= -kLargest && value.floor <= kLargest;
   }
-  static Pending ToPending(std::uint64_t group, const SplitValue& value, std::uint64_t order) {
-    const auto den = static_cast<std::uint64_t>(value.den);
-    const auto rem = static_cast<std::uint64_t>(value.rem);
-    return {
-        Hash(group, den, rem), group, den, rem, {static_cast<std::int64_t>(value.floor), order}};
-  }
-  // Parts read in a stretch of Fill.
+  // Parts read in a stretch of Fill: fewer than kGap.
   static constexpr std::size_t kFillStretch = std::size_t{1} << 12;
-  // The pending parts (a gap where den is 0) into buckets, which lie by
-  // hash and then by key.
-  void Seal(std::unique_ptr<Pending[]> pending, std::size_t read);
+  // The stretches' parts into the store's buckets, which lie by hash and
+  // then by key. Each stretch's memory goes once its parts are in.
+  void Seal(std::vector<Stretch>& read);
   // The index in `buckets` of the bucket of group, den and rem, added if
   // new; `table` holds each one's index plus one by hash, and grows.
   static std::uint32_t Place(std::vector<Bucket>& buckets, std::vector<std::uint32_t>& table,
