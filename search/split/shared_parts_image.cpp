@@ -99,6 +99,7 @@ void ValueStore::Save(ImageWriter& image) const {
 
 void ValueStore::Load(ImageReader& image) {
   placed_ = {};
+  merged_.clear();
   pending_.clear();
   if (image.Get<bool>()) {
     std::vector<NarrowEntry> entries;

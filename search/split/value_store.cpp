@@ -40,54 +40,60 @@ void EachStretch(std::size_t count, Body&& body) {
 
 }  // namespace
 
-ValueStore::Pending* ValueStore::CopyParts(Pending* into) const {
-  into = std::copy(placed_.begin(), placed_.end(), into);
-  return std::copy(pending_.begin(), pending_.end(), into);
+std::vector<std::span<const ValueStore::Pending>> ValueStore::Lists() const {
+  std::vector<std::span<const Pending>> lists{placed_};
+  lists.insert(lists.end(), merged_.begin(), merged_.end());
+  lists.emplace_back(pending_);
+  return lists;
 }
 
 void ValueStore::Merge(std::vector<ValueStore>& shares) {
-  std::vector<std::size_t> firsts(shares.size() + 1, placed_.size() + pending_.size());
-  for (std::size_t s = 0; s < shares.size(); ++s)
-    firsts[s + 1] = firsts[s] + shares[s].placed_.size() + shares[s].pending_.size();
-  BareArray<Pending> all(firsts.back());
-  CopyParts(all.data());
-  SideBySide(std::size_t{0}, shares.size(), [&](std::size_t s) {
-    shares[s].CopyParts(all.data() + firsts[s]);
-    shares[s].placed_ = {};
-    std::vector<Pending>().swap(shares[s].pending_);
-  });
-  placed_ = std::move(all);
-  std::vector<Pending>().swap(pending_);
+  // The shares' parts stay where they were added until the store is sealed.
+  for (ValueStore& share : shares) {
+    if (!share.placed_.empty()) merged_.emplace_back(share.placed_.begin(), share.placed_.end());
+    for (std::vector<Pending>& list : share.merged_) merged_.push_back(std::move(list));
+    if (!share.pending_.empty()) merged_.push_back(std::move(share.pending_));
+    share = {};
+  }
 }
 
 void ValueStore::Extend(std::size_t count) {
-  BareArray<Pending> all(placed_.size() + pending_.size() + count);
-  CopyParts(all.data());
+  std::size_t size = count;
+  for (const std::span<const Pending> list : Lists()) size += list.size();
+  BareArray<Pending> all(size);
+  Pending* into = all.data();
+  for (const std::span<const Pending> list : Lists())
+    into = std::copy(list.begin(), list.end(), into);
+  *this = {};
   placed_ = std::move(all);
-  std::vector<Pending>().swap(pending_);
 }
 
 void ValueStore::Seal() {
-  const std::size_t placed = placed_.size();
-  const std::size_t count = placed + pending_.size();
+  const std::vector<std::span<const Pending>> lists = Lists();
+  std::vector<std::size_t> firsts(lists.size() + 1, 0);  // of each list's parts
+  for (std::size_t l = 0; l < lists.size(); ++l) firsts[l + 1] = firsts[l] + lists[l].size();
+  const std::size_t count = firsts.back();
   if (count >= std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many parts");
-  const auto part = [&](std::size_t i) -> const Pending& {
-    return i < placed ? placed_[i] : pending_[i - placed];
-  };
   const std::size_t stretches =
       std::max<std::size_t>(1, (count + kPartsAtATime - 1) / kPartsAtATime);
   const auto from = [](std::size_t t) { return t * kPartsAtATime; };
   const auto to = [count](std::size_t t) { return std::min(count, (t + 1) * kPartsAtATime); };
+  const auto part = [&](const Sorted& at) -> const Pending& { return lists[at.list][at.index]; };
 
   BareArray<Sorted> sorted(count);
   EachStretch(stretches, [&](std::size_t t) {
-    for (std::size_t i = from(t); i < to(t); ++i) {
-      const Pending& p = part(i);
-      sorted[i] = {std::uint64_t(p.pairs) << 62 | p.key, static_cast<std::uint32_t>(i)};
+    std::size_t l = static_cast<std::size_t>(
+        std::upper_bound(firsts.begin(), firsts.end(), from(t)) - firsts.begin() - 1);
+    for (std::size_t i = from(t); i < to(t); ++l) {
+      for (const std::size_t end = std::min(to(t), firsts[l + 1]); i < end; ++i) {
+        const Pending& p = lists[l][i - firsts[l]];
+        sorted[i] = {std::uint64_t(p.pairs) << 62 | p.key, static_cast<std::uint32_t>(l),
+                     static_cast<std::uint32_t>(i - firsts[l])};
+      }
     }
   });
   SortSideBySide(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
-    return a.word < b.word || (a.word == b.word && a.index < b.index);
+    return std::tie(a.word, a.list, a.index) < std::tie(b.word, b.list, b.index);
   });
   for (int p = 0; p <= 4; ++p) {
     groups_[p] =
@@ -103,7 +109,7 @@ void ValueStore::Seal() {
   std::vector<std::vector<std::uint32_t>> starts(stretches);
   EachStretch(stretches, [&](std::size_t t) {
     for (std::size_t i = from(t); i < to(t); ++i) {
-      entries_[i] = part(sorted[i].index).entry;
+      entries_[i] = part(sorted[i]).entry;
       if (i == 0 || sorted[i].word != sorted[i - 1].word)
         starts[t].push_back(static_cast<std::uint32_t>(i));
     }
@@ -127,6 +133,7 @@ void ValueStore::Seal() {
 
   const auto letGo = [&] {
     placed_ = {};
+    std::vector<std::vector<Pending>>().swap(merged_);
     std::vector<Pending>().swap(pending_);  // its memory too: "= {}" would keep it
     sorted = {};
   };

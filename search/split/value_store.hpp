@@ -156,16 +156,17 @@ class ValueStore {
   // in one word), then as added. Sorted in place of the larger parts.
   struct Sorted {
     std::uint64_t word;
-    std::uint32_t index;
+    std::uint32_t list, index;  // in Lists()
   };
 
-  // Every part added so far, from `into` on, in the order Seal takes them.
-  Pending* CopyParts(Pending* into) const;
+  // Every part added so far, in the order Seal takes them.
+  std::vector<std::span<const Pending>> Lists() const;
   // The look-up slots of `buckets`, which lie in the order of their parts.
   void PlaceSlots(std::span<const Bucket> buckets);
 
-  BareArray<Pending> placed_;     // by Merge and Extend: the parts added first
-  std::vector<Pending> pending_;  // by Add, after those
+  BareArray<Pending> placed_;                 // by Extend: the parts added first
+  std::vector<std::vector<Pending>> merged_;  // by Merge: the shares' parts, after those
+  std::vector<Pending> pending_;              // by Add, last
   BareArray<Entry> entries_;
   std::vector<ByValue> byValue_;           // by group, each ascending
   std::array<std::uint32_t, 5> groups_{};  // entries of pairs p: groups_[p]..groups_[p + 1]
