@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <span>
 #include <utility>
-#include <vector>
 
 namespace morvane {
 
@@ -26,9 +26,14 @@ void SortHitKeys(HitKeys& keys) {
     differ |= key.order ^ first;
     for (int b = 0; b < kBytes; ++b) ++counts[b][key.order >> (8 * b) & 255];
   }
-  std::vector<HitKey> other(keys.size());
+  // The second buffer in a block of a size that freed keys leave too (a
+  // power of two), so that it is seldom freshly mapped; the C library's
+  // heaps would keep one in every thread.
+  MappedBlockAllocator<HitKey> blocks;
+  const std::size_t room = std::bit_ceil(keys.size());
+  HitKey* const other = blocks.allocate(room);
   std::span<HitKey> from(keys);
-  std::span<HitKey> to(other);
+  std::span<HitKey> to(other, keys.size());
   for (int b = 0; b < kBytes; ++b) {
     if ((differ >> (8 * b) & 255) == 0) continue;
     std::array<std::size_t, 256>& starts = counts[b];
@@ -38,6 +43,7 @@ void SortHitKeys(HitKeys& keys) {
     std::swap(from, to);
   }
   if (from.data() != keys.data()) std::copy(from.begin(), from.end(), keys.begin());
+  blocks.deallocate(other, room);
 }
 
 std::uint64_t HitKeyLayout::Order(std::uint32_t signCode, const Placement& placement,
