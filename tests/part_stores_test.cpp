@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "search/split/shared_parts_image.hpp"
 #include "search/split/sum_store.hpp"
 #include "search/split/value_store.hpp"
+#include "tests/support/image_round_trip.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <tuple>
@@ -98,13 +99,9 @@ TEST(ValueStore, FindsEveryPartHoweverAddedAndAfterAnImage) {
     store.Seal();
     ASSERT_EQ(store.size(), parts.size());
     EXPECT_EQ(FoundIn(store, parts), expected);
-    ImageWriter writer;
-    store.Save(writer);
-    const std::vector<std::byte> image = writer.Take();
-    ImageReader reader(image);
-    ValueStore read;
-    read.Load(reader);
-    EXPECT_TRUE(reader.AtEnd());
+    bool whole = false;
+    const ValueStore read = test_support::ReadBack(store, whole);
+    EXPECT_TRUE(whole);
     EXPECT_EQ(FoundIn(read, parts), expected);
     // A value no part holds.
     std::size_t strays = 0;
@@ -150,8 +147,13 @@ TEST(SumStore, FindsEveryPartOfListsReadInStretches) {
   EXPECT_EQ(doneTimes, std::vector<int>(lists.size(), 1));
   ASSERT_EQ(store.size(), all.size());
 
+  bool whole = false;
+  const SumStore read = test_support::ReadBack(store, whole);
+  EXPECT_TRUE(whole);
+
   // Every part found by its group, denominator and remainder within a
-  // window of floors, once, and nothing outside the window.
+  // window of floors, once, and nothing outside the window, also after an
+  // image.
   const auto inWindow = [](const SumPart& p, std::uint64_t group, UInt128 den, UInt128 rem) {
     return p.group == group && p.value.den == den && p.value.rem == rem && p.value.floor >= -20 &&
            p.value.floor <= 40;
@@ -159,18 +161,21 @@ TEST(SumStore, FindsEveryPartOfListsReadInStretches) {
   for (std::uint64_t group = 0; group < 3; ++group) {
     for (UInt128 den = 1; den <= 5; ++den) {
       for (UInt128 rem = 0; rem < den; ++rem) {
-        std::vector<std::uint64_t> expected, found;
+        std::vector<std::uint64_t> expected;
         for (const SumPart& p : all)
           if (inWindow(p, group, den, rem)) expected.push_back(p.order);
-        store.Find(group, den, rem, -20, 40, [&](Int128 floor, std::uint64_t o) {
-          EXPECT_GE(floor, -20);
-          EXPECT_LE(floor, 40);
-          found.push_back(o);
-        });
         std::sort(expected.begin(), expected.end());
-        std::sort(found.begin(), found.end());
-        EXPECT_EQ(found, expected) << "group " << group << ", den " << static_cast<int>(den)
-                                   << ", rem " << static_cast<int>(rem);
+        for (const SumStore* from : std::initializer_list<const SumStore*>{&store, &read}) {
+          std::vector<std::uint64_t> found;
+          from->Find(group, den, rem, -20, 40, [&](Int128 floor, std::uint64_t o) {
+            EXPECT_GE(floor, -20);
+            EXPECT_LE(floor, 40);
+            found.push_back(o);
+          });
+          std::sort(found.begin(), found.end());
+          EXPECT_EQ(found, expected) << "group " << group << ", den " << static_cast<int>(den)
+                                     << ", rem " << static_cast<int>(rem);
+        }
       }
     }
   }

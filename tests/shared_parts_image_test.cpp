@@ -8,6 +8,7 @@
 #include "search/split/split_engine.hpp"
 #include "search/split/value_store.hpp"
 #include "tests/support/candidate_spaces.hpp"
+#include "tests/support/image_round_trip.hpp"
 
 #include <gtest/gtest.h>
 
@@ -159,13 +160,9 @@ TEST(SharedPartsImage, AStoreOfValuesPast64BitsReadsBackWhole) {
     store.Add(2, Fraction{5, 1}, 12);
     if (withWide) store.Add(1, wide, 13);
     store.Seal();
-    ImageWriter writer;
-    store.Save(writer);
-    const std::vector<std::byte> image = writer.Take();
-    ImageReader reader(image);
-    ValueStore read;
-    read.Load(reader);
-    EXPECT_TRUE(reader.AtEnd());
+    bool whole = false;
+    const ValueStore read = test_support::ReadBack(store, whole);
+    EXPECT_TRUE(whole);
     ASSERT_EQ(read.size(), store.size());
     std::vector<std::uint64_t> found;
     const auto near = [&](int pairs, const Fraction& value) {
