@@ -164,7 +164,7 @@ class ValueStore {
   // The look-up slots of `buckets`, which lie in the order of their parts.
   void PlaceSlots(std::span<const Bucket> buckets);
 
-  BareArray<Pending> placed_;                 // by Extend: the parts added first
+  BareArray<Pending> placed_;                 // by Extend: the parts so far, and its room
   std::vector<std::vector<Pending>> merged_;  // by Merge: the shares' parts, after those
   std::vector<Pending> pending_;              // by Add, last
   BareArray<Entry> entries_;
