@@ -78,7 +78,9 @@ void ValueStore::Seal() {
       std::max<std::size_t>(1, (count + kPartsAtATime - 1) / kPartsAtATime);
   const auto from = [](std::size_t t) { return t * kPartsAtATime; };
   const auto to = [count](std::size_t t) { return std::min(count, (t + 1) * kPartsAtATime); };
-  const auto part = [&](const Sorted& at) -> const Pending& { return lists[at.list][at.index]; };
+  const auto part = [&](const Sorted& s) -> const Pending& {
+    return lists[s.at >> 32][s.at & 0xFFFFFFFF];
+  };
 
   BareArray<Sorted> sorted(count);
   EachStretch(stretches, [&](std::size_t t) {
@@ -87,13 +89,13 @@ void ValueStore::Seal() {
     for (std::size_t i = from(t); i < to(t); ++l) {
       for (const std::size_t end = std::min(to(t), firsts[l + 1]); i < end; ++i) {
         const Pending& p = lists[l][i - firsts[l]];
-        sorted[i] = {std::uint64_t(p.pairs) << 62 | p.key, static_cast<std::uint32_t>(l),
-                     static_cast<std::uint32_t>(i - firsts[l])};
+        sorted[i] = {std::uint64_t(p.pairs) << 62 | p.key,
+                     std::uint64_t(l) << 32 | (i - firsts[l])};
       }
     }
   });
   SortSideBySide(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
-    return std::tie(a.word, a.list, a.index) < std::tie(b.word, b.list, b.index);
+    return a.word < b.word || (a.word == b.word && a.at < b.at);
   });
   for (int p = 0; p <= 4; ++p) {
     groups_[p] =

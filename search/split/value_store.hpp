@@ -156,7 +156,7 @@ class ValueStore {
   // in one word), then as added. Sorted in place of the larger parts.
   struct Sorted {
     std::uint64_t word;
-    std::uint32_t list, index;  // in Lists()
+    std::uint64_t at;  // list << 32 | index, in Lists()
   };
 
   // Every part added so far, in the order Seal takes them.
