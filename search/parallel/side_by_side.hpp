@@ -64,11 +64,16 @@ void EachSideBySide(Index first, Index last, Body&& body) {
   }
 }
 
-// body(begin, end) for stretches of first..last - 1 of about `grain` each.
+// body(begin, end) for stretches of first..last - 1 of about `grain` each;
+// one stretch of them all where the caller's threads are one.
 template <class Index, class Body>
 void StretchesSideBySide(Index first, Index last, Index grain, Body&& body) {
   if constexpr (kLoopsSideBySide) {
 #if !MORVANE_SERIAL_THREADS
+    if (tbb::this_task_arena::max_concurrency() == 1) {
+      if (first < last) body(first, last);
+      return;
+    }
     tbb::parallel_for(
         tbb::blocked_range<Index>(first, last, grain),
         [&](const tbb::blocked_range<Index>& stretch) { body(stretch.begin(), stretch.end()); });

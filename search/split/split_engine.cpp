@@ -32,8 +32,10 @@ int MiddleWidth(const SplitOptions& options, const RunSettings& run) {
 // The pieces of the shared parts before the additive family's cuts.
 constexpr std::uint32_t kFirstCutPiece = 2;
 
-// Sign codes whose lines one task writes.
-constexpr std::uint32_t kSignCodesPerWriter = 16;
+// Sign codes whose lines one task writes: few, so that the stretch being
+// applied next is shared out among the threads that are free at the time
+// (row 10 every box 2020 +- 300 took 9 % less time than on 16).
+constexpr std::uint32_t kSignCodesPerWriter = 4;
 
 // Sign codes whose hits the compiled pass counts to judge a run by.
 constexpr std::uint32_t kHitSamples = 64;
