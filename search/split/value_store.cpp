@@ -4,6 +4,7 @@
 #include "search/parallel/side_by_side.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
 #include <stdexcept>
@@ -39,6 +40,43 @@ void EachStretch(std::size_t count, Body&& body) {
 }
 
 }  // namespace
+
+void ValueStore::SortByWord(BareArray<Sorted>& sorted) {
+  const auto before = [](const Sorted& a, const Sorted& b) {
+    return a.word < b.word || (a.word == b.word && a.at < b.at);
+  };
+  // Many sort side by side; few, by comparison.
+  constexpr std::size_t kFewest = 256;
+  constexpr std::size_t kMost = std::size_t{1} << 16;
+  if (sorted.size() < kFewest || sorted.size() >= kMost) {
+    SortSideBySide(sorted.begin(), sorted.end(), before);
+    return;
+  }
+  // By the bytes in which the words differ, each pass keeping the order of
+  // equal bytes: the parts are filled in the order of `at`, so equal words
+  // end in that order too.
+  constexpr int kBytes = 8;
+  std::array<std::array<std::uint32_t, 256>, kBytes> counts{};
+  std::uint64_t differ = 0;
+  const std::uint64_t first = sorted[0].word;
+  for (const Sorted& s : sorted) {
+    differ |= s.word ^ first;
+    for (int b = 0; b < kBytes; ++b) ++counts[b][s.word >> (8 * b) & 255];
+  }
+  BareArray<Sorted> other(sorted.size());
+  Sorted* from = sorted.data();
+  Sorted* to = other.data();
+  for (int b = 0; b < kBytes; ++b) {
+    if ((differ >> (8 * b) & 255) == 0) continue;
+    std::array<std::uint32_t, 256>& starts = counts[b];
+    std::uint32_t start = 0;
+    for (std::uint32_t& count : starts) start += std::exchange(count, start);
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+      to[starts[from[i].word >> (8 * b) & 255]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != sorted.data()) sorted = std::move(other);
+}
 
 std::vector<std::span<const ValueStore::Pending>> ValueStore::Lists() const {
   std::vector<std::span<const Pending>> lists{placed_};
@@ -94,9 +132,7 @@ void ValueStore::Seal() {
       }
     }
   });
-  SortSideBySide(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
-    return a.word < b.word || (a.word == b.word && a.at < b.at);
-  });
+  SortByWord(sorted);
   for (int p = 0; p <= 4; ++p) {
     groups_[p] =
         static_cast<std::uint32_t>(std::lower_bound(sorted.begin(), sorted.end(), std::uint64_t(p),

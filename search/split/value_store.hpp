@@ -159,6 +159,8 @@ class ValueStore {
     std::uint64_t at;  // list << 32 | index, in Lists()
   };
 
+  // By word, and equal words by `at`, which the parts are filled in.
+  static void SortByWord(BareArray<Sorted>& sorted);
   // Every part added so far, in the order Seal takes them.
   std::vector<std::span<const Pending>> Lists() const;
   // The look-up slots of `buckets`, which lie in the order of their parts.
