@@ -2,12 +2,12 @@
 #include "search/split/hit_key.hpp"
 
 #include "search/essential_brackets.hpp"
+#include "search/split/sort_by_bytes.hpp"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <span>
-#include <utility>
 
 namespace morvane {
 
@@ -18,31 +18,15 @@ void SortHitKeys(HitKeys& keys) {
     std::stable_sort(keys.begin(), keys.end());
     return;
   }
-  constexpr int kBytes = 8;
-  std::array<std::array<std::size_t, 256>, kBytes> counts{};
-  std::uint64_t differ = 0;
-  const std::uint64_t first = keys.front().order;
-  for (const HitKey& key : keys) {
-    differ |= key.order ^ first;
-    for (int b = 0; b < kBytes; ++b) ++counts[b][key.order >> (8 * b) & 255];
-  }
   // The second buffer in a block of a size that freed keys leave too (a
   // power of two), so that it is seldom freshly mapped; the C library's
   // heaps would keep one in every thread.
   MappedBlockAllocator<HitKey> blocks;
   const std::size_t room = std::bit_ceil(keys.size());
   HitKey* const other = blocks.allocate(room);
-  std::span<HitKey> from(keys);
-  std::span<HitKey> to(other, keys.size());
-  for (int b = 0; b < kBytes; ++b) {
-    if ((differ >> (8 * b) & 255) == 0) continue;
-    std::array<std::size_t, 256>& starts = counts[b];
-    std::size_t start = 0;
-    for (std::size_t& count : starts) start += std::exchange(count, start);
-    for (const HitKey& key : from) to[starts[key.order >> (8 * b) & 255]++] = key;
-    std::swap(from, to);
-  }
-  if (from.data() != keys.data()) std::copy(from.begin(), from.end(), keys.begin());
+  const HitKey* const sorted =
+      SortByBytes(keys.data(), other, keys.size(), [](const HitKey& key) { return key.order; });
+  if (sorted != keys.data()) std::copy(sorted, sorted + keys.size(), keys.begin());
   blocks.deallocate(other, room);
 }
 

@@ -2,9 +2,9 @@
 #include "search/split/value_store.hpp"
 
 #include "search/parallel/side_by_side.hpp"
+#include "search/split/sort_by_bytes.hpp"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <limits>
 #include <stdexcept>
@@ -52,30 +52,12 @@ void ValueStore::SortByWord(BareArray<Sorted>& sorted) {
     SortSideBySide(sorted.begin(), sorted.end(), before);
     return;
   }
-  // By the bytes in which the words differ, each pass keeping the order of
-  // equal bytes: the parts are filled in the order of `at`, so equal words
-  // end in that order too.
-  constexpr int kBytes = 8;
-  std::array<std::array<std::uint32_t, 256>, kBytes> counts{};
-  std::uint64_t differ = 0;
-  const std::uint64_t first = sorted[0].word;
-  for (const Sorted& s : sorted) {
-    differ |= s.word ^ first;
-    for (int b = 0; b < kBytes; ++b) ++counts[b][s.word >> (8 * b) & 255];
-  }
+  // Each pass keeps the order of equal bytes: the parts are filled in the
+  // order of `at`, so equal words end in that order too.
   BareArray<Sorted> other(sorted.size());
-  Sorted* from = sorted.data();
-  Sorted* to = other.data();
-  for (int b = 0; b < kBytes; ++b) {
-    if ((differ >> (8 * b) & 255) == 0) continue;
-    std::array<std::uint32_t, 256>& starts = counts[b];
-    std::uint32_t start = 0;
-    for (std::uint32_t& count : starts) start += std::exchange(count, start);
-    for (std::size_t i = 0; i < sorted.size(); ++i)
-      to[starts[from[i].word >> (8 * b) & 255]++] = from[i];
-    std::swap(from, to);
-  }
-  if (from != sorted.data()) sorted = std::move(other);
+  const Sorted* const into = SortByBytes(sorted.data(), other.data(), sorted.size(),
+                                         [](const Sorted& s) { return s.word; });
+  if (into != sorted.data()) sorted = std::move(other);
 }
 
 std::vector<std::span<const ValueStore::Pending>> ValueStore::Lists() const {
