@@ -13,6 +13,7 @@
 //   run_scaling [--rounds R] [--threads K] [CASE...]
 
 #include "bench/bench_support.hpp"
+#include "bench/machine_loop.hpp"
 #include "search/expression_templates.hpp"
 #include "search/parallel/side_by_side.hpp"
 #include "search/parallel/thread_limit.hpp"
@@ -96,26 +97,16 @@ double TimedParts(const Case& c, unsigned threads) {
   });
 }
 
-// Pieces of the machine's loop, and the steps of each: about 1 s on one
-// thread here.
-constexpr std::uint32_t kMachinePieces = 1000;
-constexpr std::uint64_t kStepsPerPiece = 1000000;
-
 // The wall time of the machine's loop on `threads`, and what it summed.
 double TimedMachine(unsigned threads, std::uint64_t& sum) {
-  std::vector<std::uint64_t> sums(kMachinePieces);
+  std::vector<std::uint64_t> sums(morvane::bench::kMachinePieces);
   const Clock::time_point start = Clock::now();
   morvane::OnThreads(threads, [&] {
-    morvane::SideBySide(std::uint32_t{0}, kMachinePieces, [&](std::uint32_t piece) {
-      // A chain of dependent steps: no memory, no vector units.
-      std::uint64_t x = piece + 1;
-      for (std::uint64_t k = 0; k < kStepsPerPiece; ++k) x = x * 6364136223846793005ull + k;
-      sums[piece] = x;
-    });
+    morvane::SideBySide(std::uint32_t{0}, morvane::bench::kMachinePieces,
+                        [&](std::uint32_t piece) { sums[piece] = morvane::bench::MachinePiece(piece); });
   });
   const double seconds = SecondsSince(start);
-  sum = 0;
-  for (const std::uint64_t s : sums) sum ^= s;
+  sum = morvane::bench::MachineSum(sums);
   return seconds;
 }
 
