@@ -102,8 +102,9 @@ double TimedMachine(unsigned threads, std::uint64_t& sum) {
   std::vector<std::uint64_t> sums(morvane::bench::kMachinePieces);
   const Clock::time_point start = Clock::now();
   morvane::OnThreads(threads, [&] {
-    morvane::SideBySide(std::uint32_t{0}, morvane::bench::kMachinePieces,
-                        [&](std::uint32_t piece) { sums[piece] = morvane::bench::MachinePiece(piece); });
+    morvane::SideBySide(std::uint32_t{0}, morvane::bench::kMachinePieces, [&](std::uint32_t piece) {
+      sums[piece] = morvane::bench::MachinePiece(piece);
+    });
   });
   const double seconds = SecondsSince(start);
   sum = morvane::bench::MachineSum(sums);
