@@ -12,9 +12,7 @@
 namespace morvane {
 
 void SortHitKeys(HitKeys& keys) {
-  // Few keys sort faster by comparison.
-  constexpr std::size_t kFewest = 256;
-  if (keys.size() < kFewest) {
+  if (keys.size() < kFewestSortedByBytes) {
     std::stable_sort(keys.begin(), keys.end());
     return;
   }

@@ -8,6 +8,9 @@
 
 namespace morvane {
 
+// Fewer items than this sort faster by comparison than by their bytes.
+inline constexpr std::size_t kFewestSortedByBytes = 256;
+
 // Sorts the `count` items at `items` by wordOf(item), items of equal words
 // in their order: one pass through `other` (room for `count`) and back for
 // each byte in which the words differ. Returns where the sorted items lie,

@@ -46,9 +46,8 @@ void ValueStore::SortByWord(BareArray<Sorted>& sorted) {
     return a.word < b.word || (a.word == b.word && a.at < b.at);
   };
   // Many sort side by side; few, by comparison.
-  constexpr std::size_t kFewest = 256;
   constexpr std::size_t kMost = std::size_t{1} << 16;
-  if (sorted.size() < kFewest || sorted.size() >= kMost) {
+  if (sorted.size() < kFewestSortedByBytes || sorted.size() >= kMost) {
     SortSideBySide(sorted.begin(), sorted.end(), before);
     return;
   }
